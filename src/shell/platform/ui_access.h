@@ -1,0 +1,14 @@
+// The widgets behind panel, control and menu handles, for code that has to
+// reach Qt directly (tests that click and type, the panel image of a report).
+#pragma once
+
+class QWidget;
+class QAction;
+
+QWidget* PanelWidget(int panel);
+QWidget* ControlWidget(int panel, int control);
+QAction* MenuItemAction(int menuBar, int menuItem);
+
+// Discards every panel and forgets every handle, so that the next load starts
+// from an empty registry (between test cases). Callback and name registrations stay.
+void DiscardAllPanels();
