@@ -1,0 +1,14 @@
+#include "recording/run_state.h"
+#include "recording/run_record.h"
+
+RunState& TheRunState()
+{
+    static RunState state;
+    return state;
+}
+
+RunRecord& TheRunRecord()
+{
+    static RunRecord record;
+    return record;
+}
