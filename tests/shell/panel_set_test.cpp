@@ -45,13 +45,6 @@ bool PanelShown(int panel)
     return value == 1;
 }
 
-bool ControlShown(int panel, int control)
-{
-    int value = -1;
-    GetCtrlAttribute(panel, control, ATTR_VISIBLE, value);
-    return value == 1;
-}
-
 // The caption label bound to a control by the resource file.
 QLabel* CaptionOf(int panel, const char* controlName)
 {
@@ -233,8 +226,9 @@ TEST_F(PanelSet, everyControlAndMenuItemHasAnAccessibleNameWithItsSlot)
             ASSERT_NE(widget, nullptr);
             const std::string accessible = widget->accessibleName().toStdString();
             EXPECT_FALSE(accessible.empty());
-            if (p.perSlot)
+            if (p.perSlot) {
                 EXPECT_EQ(accessible.substr(accessible.size() - 10), ", sensor 6");
+            }
         }
         EXPECT_TRUE(found);
     }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -39,8 +40,8 @@ struct Outcome {
     int exitCode = -1000;
 };
 
-Outcome Run(const QString& program, const QStringList& arguments, const QString& directory,
-            int timeoutMs, const QProcessEnvironment& environment)
+Outcome RunProcess(const QString& program, const QStringList& arguments, const QString& directory,
+                   int timeoutMs, const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProgram(program);
@@ -69,7 +70,7 @@ Outcome RunOffscreen(const ProgramDirectory& dir)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return Run(dir.path("quarvel"), {}, dir.path(), 20000, environment);
+    return RunProcess(dir.path("quarvel"), {}, dir.path(), 20000, environment);
 }
 
 void ExpectStartRefused(const Outcome& outcome)
@@ -141,12 +142,12 @@ TEST(Process, realWindowShowsAndClosesWithCtrlQ)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const Outcome outcome =
-        Run(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-             QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("quarvel-window"),
-             dir.path(), screenshot},
-            dir.path(), 60000, environment);
+    const Outcome outcome = RunProcess(QStringLiteral("xvfb-run"),
+                                       {QStringLiteral("-a"), QStringLiteral("-s"),
+                                        QStringLiteral("-screen 0 1024x768x24"),
+                                        QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                        QStringLiteral("quarvel-window"), dir.path(), screenshot},
+                                       dir.path(), 60000, environment);
     ASSERT_TRUE(outcome.finished) << "the program did not end after Ctrl+Q";
     EXPECT_EQ(outcome.status, QProcess::NormalExit);
     EXPECT_EQ(outcome.exitCode, 0);

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,12 @@ int Dimmed(int menuOrItem)
     GetMenuBarAttribute(Panels().menuBar, menuOrItem, ATTR_DIMMED, value);
     return value;
 }
+
+bool Visible(int panel)
+{
+    const QWidget* widget = PanelWidget(panel);
+    return widget != nullptr && widget->isVisible();
+}
 } // namespace
 
 TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
@@ -26,14 +34,16 @@ TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
     const PanelRegistry& r = Panels();
     QPointer<QWidget> window = PanelWidget(r.mainPanel);
     ASSERT_FALSE(window.isNull());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quarvel V5.0"));
-    EXPECT_TRUE(PanelWidget(r.firstPage)->isVisible());
-    EXPECT_FALSE(PanelWidget(r.secondPage)->isVisible());
-    EXPECT_FALSE(PanelWidget(r.summaryPage)->isVisible());
+    EXPECT_TRUE(Visible(r.mainPanel));
+    std::string title;
+    GetPanelAttribute(r.mainPanel, ATTR_TITLE, title);
+    EXPECT_EQ(title, "Quarvel V5.0");
+    EXPECT_TRUE(Visible(r.firstPage));
+    EXPECT_FALSE(Visible(r.secondPage));
+    EXPECT_FALSE(Visible(r.summaryPage));
     for (int popup : {r.sensorConfig, r.productParameter, r.outputFile, r.recordMode,
                       r.connectionSetup, r.passwordEntry, r.changePassword})
-        EXPECT_FALSE(PanelWidget(popup)->isVisible()) << popup;
+        EXPECT_FALSE(Visible(popup)) << popup;
     EXPECT_EQ(Dimmed(MENUBAR_RUN_START), 0);
     EXPECT_EQ(Dimmed(MENUBAR_RUN_PAUSE), 1);
     EXPECT_EQ(Dimmed(MENUBAR_RUN_CONTINUE), 1);
@@ -42,6 +52,7 @@ TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
 
     ShutDownQuarvel();
     EXPECT_EQ(Panels().mainPanel, 0);
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    const QWidget* gone = window.data();
+    EXPECT_TRUE(gone == nullptr || !gone->isVisible());
     DiscardAllPanels();
 }
