@@ -46,6 +46,7 @@ QRect CentringArea(const QWidget* w)
 
 int SetPanelAttribute(int panel, int attribute, int value)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     uip::Panel* p = uip::FindPanel(panel);
     QWidget* w = p == nullptr ? nullptr : p->widget.data();
     if (w == nullptr)
@@ -77,6 +78,7 @@ int SetPanelAttribute(int panel, int attribute, int value)
 
 int SetPanelAttribute(int panel, int attribute, const std::string& value)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     const uip::Panel* p = uip::FindPanel(panel);
     if (p == nullptr)
         return UIE_INVALID_PANEL;
@@ -119,6 +121,7 @@ int GetPanelAttribute(int panel, int attribute, std::string& value)
 
 int SetPanelPos(int panel, int top, int left)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     uip::Panel* p = uip::FindPanel(panel);
     QWidget* w = p == nullptr ? nullptr : p->widget.data();
     if (w == nullptr)
@@ -139,6 +142,7 @@ int SetPanelPos(int panel, int top, int left)
 
 int SetPanelSize(int panel, int height, int width)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     const uip::Panel* p = uip::FindPanel(panel);
     if (p == nullptr)
         return UIE_INVALID_PANEL;

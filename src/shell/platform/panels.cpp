@@ -24,6 +24,7 @@ void CollectTree(int panel, std::vector<int>& out)
 
 int DisplayPanel(int panel)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     const uip::Panel* p = uip::FindPanel(panel);
     if (p == nullptr)
         return UIE_INVALID_PANEL;
@@ -37,6 +38,7 @@ int DisplayPanel(int panel)
 
 int HidePanel(int panel)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     const uip::Panel* p = uip::FindPanel(panel);
     if (p == nullptr)
         return UIE_INVALID_PANEL;
@@ -48,6 +50,7 @@ int HidePanel(int panel)
 
 int DiscardPanel(int panel)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     uip::Panel* p = uip::FindPanel(panel);
     if (p == nullptr)
         return UIE_INVALID_PANEL;

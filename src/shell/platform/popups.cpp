@@ -65,6 +65,7 @@ QWidget* DialogOwner()
 
 int InstallPopup(int panel)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     uip::Panel* p = uip::FindPanel(panel);
     QWidget* w = p == nullptr ? nullptr : p->widget.data();
     if (w == nullptr || p->parent != 0)
@@ -89,6 +90,7 @@ int InstallPopup(int panel)
 
 int RemovePopup(int panelOrZero)
 {
+    const uip::CodeChange change; // focus moved by the program commits nothing
     std::vector<int>& stack = uip::PopupStack();
     if (stack.empty())
         return UIE_NO_POPUP;

@@ -80,6 +80,33 @@ protected:
     }
 };
 
+// The control (or the part of it, like the text part of a spin box) that an event came to.
+bool ControlOf(QObject* watched, int& panel, int& control)
+{
+    for (QObject* o = watched; o != nullptr; o = o->parent()) {
+        const QVariant id = o->property(kCtrlId);
+        if (id.isValid()) {
+            panel = o->property(kCtrlPanel).toInt();
+            control = id.toInt();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text part of a text field or combo box control.
+QLineEdit* EntryOf(int panel, int control)
+{
+    const Control* c = FindControl(panel, control);
+    if (c == nullptr)
+        return nullptr;
+    if (c->kind == Kind::Text)
+        return static_cast<QLineEdit*>(c->widget.data());
+    if (c->kind == Kind::Combo)
+        return static_cast<QComboBox*>(c->widget.data())->lineEdit();
+    return nullptr;
+}
+
 class ControlFilter : public QObject {
 public:
     using QObject::QObject;
@@ -88,25 +115,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        int panel = 0;
+        int control = 0;
         if (type == QEvent::ContextMenu)
             return true; // the right click is the control's own event; no edit menu
+        if (type == QEvent::FocusOut) {
+            if (ControlOf(watched, panel, control))
+                CommitOnLeaving(panel, control, static_cast<QFocusEvent*>(event)->reason());
+            return false;
+        }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton ||
+            !ControlOf(watched, panel, control))
             return false;
-        // The watched widget is the control or a part of it (the text part of a spin box).
-        for (QObject* o = watched; o != nullptr; o = o->parent()) {
-            const QVariant id = o->property(kCtrlId);
-            if (id.isValid()) {
-                // Every press is one right click; the double-click event that follows
-                // a second press is taken without another.
-                event->accept();
-                if (type == QEvent::MouseButtonPress)
-                    FireCtrlEvent(o->property(kCtrlPanel).toInt(), id.toInt(), EVENT_RIGHT_CLICK);
-                return true;
-            }
-        }
-        return false;
+        // Every press is one right click; the double-click event that follows a
+        // second press is taken without another.
+        event->accept();
+        if (type == QEvent::MouseButtonPress)
+            FireCtrlEvent(panel, control, EVENT_RIGHT_CLICK);
+        return true;
+    }
+
+private:
+    // A text field commits when the operator leaves it after a change. Focus
+    // that goes to another window or to a pop-up list is not leaving it; focus
+    // taken by the program (a panel hidden) drops the change as a commit.
+    static void CommitOnLeaving(int panel, int control, Qt::FocusReason reason)
+    {
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        QLineEdit* entry = EntryOf(panel, control);
+        if (entry == nullptr || !entry->isModified())
+            return;
+        entry->setModified(false);
+        FireCtrlEvent(panel, control, EVENT_COMMIT);
     }
 };
 
@@ -122,16 +165,10 @@ ControlFilter* TheControlFilter()
     return filter;
 }
 
+// Return commits (leaving the field after a change commits too: ControlFilter).
 void WireLineEdit(QLineEdit* edit, int panel, int control)
 {
-    // Return commits; so does leaving the field after the operator changed it.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, panel, control] {
-        edit->setModified(false);
-        FireCtrlEvent(panel, control, EVENT_COMMIT);
-    });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, panel, control] {
-        if (!edit->isModified())
-            return;
         edit->setModified(false);
         FireCtrlEvent(panel, control, EVENT_COMMIT);
     });

@@ -105,6 +105,9 @@ TEST_F(PlatformTest, programChangesRunNoCallbackWhileOperatorActionsCommit)
     QCoreApplication::sendEvent(text, &leave);
     EXPECT_EQ(Count(UiEventRecord::Control, TCTRL_TEXT, EVENT_COMMIT), 1);
     QTest::keyClicks(text, "f");
+    QFocusEvent otherWindow(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(text, &otherWindow); // not leaving the field
+    EXPECT_EQ(Count(UiEventRecord::Control, TCTRL_TEXT, EVENT_COMMIT), 1);
     QCoreApplication::sendEvent(text, &leave);
     EXPECT_EQ(Count(UiEventRecord::Control, TCTRL_TEXT, EVENT_COMMIT), 2);
     std::string s;
@@ -167,5 +170,27 @@ TEST_F(PlatformTest, controlAttributesReadBackAndShow)
 
     EXPECT_EQ(SetCtrlAttribute(p, TCTRL_LABEL, ATTR_INTERVAL, 1.0), UIE_INVALID_ATTRIBUTE);
     EXPECT_EQ(SetCtrlAttribute(p, TCTRL_LABEL, ATTR_MAX_ENTRY_LENGTH, 5), UIE_INVALID_ATTRIBUTE);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(PlatformTest, panelHiddenByTheProgramDoesNotCommitItsChangedField)
+{
+    const int main = Load(0, RES_MAIN);
+    const int p = Load(main, RES_CONTROLS);
+    DisplayPanel(main);
+    DisplayPanel(p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(PanelWidget(main)));
+    for (bool discard : {false, true}) {
+        QWidget* text = ControlWidget(p, TCTRL_TEXT);
+        text->setFocus();
+        ASSERT_TRUE(text->hasFocus());
+        QTest::keyClicks(text, "typed");
+        if (discard) {
+            DiscardPanel(p);
+        } else {
+            HidePanel(p);
+            DisplayPanel(p);
+        }
+    }
     EXPECT_TRUE(Events().empty());
 }
