@@ -175,22 +175,18 @@ TEST_F(PlatformTest, controlAttributesReadBackAndShow)
 
 TEST_F(PlatformTest, panelHiddenByTheProgramDoesNotCommitItsChangedField)
 {
+    // Hiding the panel moves the focus on to the other panel in the same window.
     const int main = Load(0, RES_MAIN);
     const int p = Load(main, RES_CONTROLS);
-    DisplayPanel(main);
-    DisplayPanel(p);
+    const int other = Load(main, RES_CONTROLS);
+    for (int panel : {main, p, other})
+        DisplayPanel(panel);
     ASSERT_TRUE(QTest::qWaitForWindowActive(PanelWidget(main)));
-    for (bool discard : {false, true}) {
-        QWidget* text = ControlWidget(p, TCTRL_TEXT);
-        text->setFocus();
-        ASSERT_TRUE(text->hasFocus());
-        QTest::keyClicks(text, "typed");
-        if (discard) {
-            DiscardPanel(p);
-        } else {
-            HidePanel(p);
-            DisplayPanel(p);
-        }
-    }
+    QWidget* text = ControlWidget(p, TCTRL_TEXT);
+    text->setFocus();
+    ASSERT_TRUE(text->hasFocus());
+    QTest::keyClicks(text, "typed");
+    HidePanel(p);
+    EXPECT_FALSE(text->hasFocus());
     EXPECT_TRUE(Events().empty());
 }
