@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,43 @@ QByteArray ReadFor(QIODevice& device, int ms)
 
 constexpr qsizetype kDataFrameSize = kFrameHeaderSize + 32;
 
+// Reads good frames until one matches last (then nothing may follow it);
+// false on anything else or when none came in time.
+bool ReadFramesUntil(QIODevice& device, const std::function<bool(const Frame&)>& last,
+                     std::vector<Frame>& frames, int timeoutMs = 3000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray bytes;
+    while (!deadline.hasExpired()) {
+        bytes += ReadAtLeast(device, 1, static_cast<int>(deadline.remainingTime())).bytes;
+        qsizetype at = 0;
+        ReplyHeader header;
+        while (bytes.size() - at >= kFrameHeaderSize) {
+            if (CheckReplyHeader(Bytes(bytes, at), header) != 1)
+                return false;
+            if (bytes.size() - at < kFrameHeaderSize + header.payloadLength)
+                break;
+            if (header.payloadLength > 0 &&
+                CheckReplyPayload(Bytes(bytes, at + kFrameHeaderSize), header.payloadLength,
+                                  header.payloadChecksum) != 1)
+                return false;
+            Frame frame{header.command, header.parameter,
+                        bytes.mid(at + kFrameHeaderSize, header.payloadLength)};
+            at += kFrameHeaderSize + header.payloadLength;
+            frames.push_back(frame);
+            if (last(frame))
+                return at == bytes.size();
+        }
+        bytes.remove(0, at);
+    }
+    return false;
+}
+
+std::function<bool(const Frame&)> IsReplyTo(std::uint8_t command)
+{
+    return [command](const Frame& frame) { return frame.command == command; };
+}
+
 std::unique_ptr<QIODevice> OpenSensor(const SensorSim& sim, int sensor)
 {
     if (const quint16 port = sim.tcpPort(sensor); port != 0) {
@@ -199,24 +237,22 @@ TEST_P(SimOverLink, streamRunsFromStartToStopAndPausesOnToggle)
     for (const Frame& frame : frames)
         EXPECT_EQ(frame.payload.size(), 32);
 
-    // Pause and continue are the same frame, and neither is answered.
+    // Pause and continue are the same frame, and neither is answered. A check
+    // request after it marks the point from which nothing may be streamed.
     SendRequest(*link, kCommandPauseContinue, 0);
-    ReadFor(*link, 200); // frames already on their way
+    SendRequest(*link, kCommandCheck);
+    frames.clear();
+    ASSERT_TRUE(ReadFramesUntil(*link, IsReplyTo(kCommandCheck), frames));
     EXPECT_TRUE(ReadFor(*link, 300).isEmpty()) << "frames while paused";
     SendRequest(*link, kCommandPauseContinue, 0);
     EXPECT_GE(ReadAtLeast(*link, kDataFrameSize, 2000).bytes.size(), kDataFrameSize);
 
     // The stop reply follows whatever data frames were still queued.
     SendRequest(*link, kCommandStream, 0);
-    const QDeadlineTimer deadline(3000);
-    QByteArray tail;
-    while (!deadline.hasExpired() &&
-           !(tail.size() >= kFrameHeaderSize && HeaderLength(tail, tail.size() - 8) == 0))
-        tail += ReadAtLeast(*link, tail.size() + 1, 500).bytes;
     frames.clear();
-    ASSERT_TRUE(ParseGoodFrames(tail, frames)) << tail.toHex().toStdString();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_TRUE(frames.back().payload.isEmpty());
+    ASSERT_TRUE(ReadFramesUntil(
+        *link, [](const Frame& f) { return f.payload.isEmpty(); }, frames));
+    EXPECT_EQ(frames.back().command, kCommandStream);
     EXPECT_TRUE(ReadFor(*link, 300).isEmpty()) << "frames after the stop";
 }
 
@@ -312,7 +348,7 @@ TEST(SensorSimFaults, eachFaultShowsInTheReplyBytes)
              std::vector<Frame> frames;
              EXPECT_TRUE(ParseGoodFrames(reply.mid(5), frames));
          }},
-        {"split:4,40",
+        {"split:4,100",
          [&](QIODevice& d) {
              const Received reply = pollReply(d);
              std::vector<Frame> frames;
