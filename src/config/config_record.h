@@ -33,11 +33,13 @@ struct SensorSettings {
     std::uint16_t baudRateIndex = 1; // 0..4 = 9600..115200
     std::string ipAddress;
     std::string portNumber = "10001";
+    bool operator==(const SensorSettings&) const = default;
 };
 
 struct ProductParameter {
     int enable = 0;
     std::string text;
+    bool operator==(const ProductParameter&) const = default;
 };
 
 struct OutputFileSettings {
@@ -48,12 +50,14 @@ struct OutputFileSettings {
     int automaticName = 0;
     std::array<int, kProductParameters> parameterInFile{}; // [0] = parameter 1
     std::array<int, kDataValues> dataSave{};               // [0] = DATA1
+    bool operator==(const OutputFileSettings&) const = default;
 };
 
 struct RecordModeSettings {
     std::uint16_t mode = 0;     // 0 count of passes, 1 until stopped, 2 stream
     std::uint16_t interval = 1; // seconds
     std::uint16_t count = 1000;
+    bool operator==(const RecordModeSettings&) const = default;
 };
 
 struct ConfigRecord {
@@ -61,6 +65,7 @@ struct ConfigRecord {
     std::array<ProductParameter, kProductParameters> parameters;
     OutputFileSettings output;
     RecordModeSettings recordMode;
+    bool operator==(const ConfigRecord&) const = default;
 };
 
 // The defaults a configuration load gives to missing keys.

@@ -1,0 +1,175 @@
+// Saving an INI text never loses the old file: failures leave it whole and no
+// temporary file behind, and a process killed while saving leaves either the
+// old or the new file.
+#include "config/ini_store.h"
+
+#include "ini_test_files.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+struct StoreDeleter {
+    void operator()(IniStore* store) const { Ini_Dispose(store); }
+};
+using Store = std::unique_ptr<IniStore, StoreDeleter>;
+
+Store StoreOfSize(std::size_t bytes)
+{
+    Store store(Ini_New(0));
+    for (std::size_t i = 0; i * 1000 < bytes; ++i)
+        Ini_PutString(store.get(), "S", "Item " + std::to_string(i), std::string(1000, 'n'));
+    return store;
+}
+
+bool RunCommand(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A file system mounted over a temporary directory for the length of a test:
+// a small tmpfs, or the directory bound onto itself (to be made read-only).
+class TemporaryMount {
+public:
+    enum class Kind { SmallTmpfs, SelfBind };
+    explicit TemporaryMount(Kind kind)
+    {
+        const QString path = QString::fromStdString(dir_.path());
+        mounted_ = kind == Kind::SmallTmpfs
+                       ? RunCommand("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", path})
+                       : RunCommand("mount", {"--bind", path, path});
+    }
+    ~TemporaryMount()
+    {
+        if (mounted_)
+            RunCommand("umount", {QString::fromStdString(dir_.path())});
+    }
+    TemporaryMount(const TemporaryMount&) = delete;
+    TemporaryMount& operator=(const TemporaryMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::vector<std::string> fileNames() const { return dir_.fileNames(); }
+    bool makeReadOnly() const
+    {
+        return RunCommand("mount", {"-o", "remount,ro,bind", QString::fromStdString(dir_.path())});
+    }
+
+private:
+    TemporaryDirectory dir_;
+    bool mounted_ = false;
+};
+
+#define SKIP_UNLESS_MOUNTED(mount)                                                                 \
+    if (!(mount).mounted())                                                                        \
+    GTEST_SKIP() << "cannot mount a file system here (needs root and mount rights)"
+
+TEST(IniFileWrite, usesTheLowestFreeTemporaryNameAndLeavesOthersAlone)
+{
+    TemporaryDirectory dir;
+    WriteFileBytes(dir.file("ini$$0.CVI"), "keep 0");
+    WriteFileBytes(dir.file("ini$$2.CVI"), "keep 2");
+    Store store = StoreOfSize(10);
+    ASSERT_EQ(Ini_WriteToFile(store.get(), dir.file("config.cfg")), kIniOk);
+    EXPECT_EQ(dir.fileNames(),
+              (std::vector<std::string>{"config.cfg", "ini$$0.CVI", "ini$$2.CVI"}));
+    EXPECT_EQ(ReadFileBytes(dir.file("ini$$0.CVI")), "keep 0");
+    EXPECT_EQ(ReadFileBytes(dir.file("ini$$2.CVI")), "keep 2");
+}
+
+TEST(IniFileWrite, allTemporaryNamesTakenLeavesTheTargetAlone)
+{
+    TemporaryDirectory dir;
+    for (int n = 0; n <= 999; ++n)
+        WriteFileBytes(dir.file("ini$$" + std::to_string(n) + ".CVI"), "");
+    WriteFileBytes(dir.file("config.cfg"), "old");
+    Store store = StoreOfSize(10);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), dir.file("config.cfg")), kIniTempNamesTaken);
+    EXPECT_EQ(ReadFileBytes(dir.file("config.cfg")), "old");
+    EXPECT_EQ(dir.fileNames().size(), 1001u);
+}
+
+TEST(IniFileWrite, targetThatCannotBeWrittenIsRefused)
+{
+    TemporaryDirectory dir;
+    Store store = StoreOfSize(10);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), dir.file("missing/config.cfg")), kIniAccessDenied);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), dir.path()), kIniAccessDenied);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), ""), kIniAccessDenied);
+    EXPECT_TRUE(dir.fileNames().empty());
+}
+
+TEST(IniFileWrite, readOnlyDirectoryKeepsTheOldFile)
+{
+    TemporaryMount mount(TemporaryMount::Kind::SelfBind);
+    SKIP_UNLESS_MOUNTED(mount);
+    WriteFileBytes(mount.file("config.cfg"), "old");
+    ASSERT_TRUE(mount.makeReadOnly());
+    Store store = StoreOfSize(10);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.file("config.cfg")), kIniAccessDenied);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.file("new.cfg")), kIniAccessDenied);
+    EXPECT_EQ(ReadFileBytes(mount.file("config.cfg")), "old");
+    EXPECT_EQ(mount.fileNames(), std::vector<std::string>{"config.cfg"});
+}
+
+TEST(IniFileWrite, fullDiskKeepsTheOldFile)
+{
+    TemporaryMount mount(TemporaryMount::Kind::SmallTmpfs);
+    SKIP_UNLESS_MOUNTED(mount);
+    WriteFileBytes(mount.file("config.cfg"), "old");
+    for (const std::size_t size : {40000u, 70000u, 300000u}) {
+        Store store = StoreOfSize(size);
+        const int status = Ini_WriteToFile(store.get(), mount.file("config.cfg"));
+        if (size == 40000u) {
+            // Fits once (the old file is replaced only after the new one is whole).
+            EXPECT_EQ(status, kIniOk);
+            WriteFileBytes(mount.file("config.cfg"), "old");
+            continue;
+        }
+        EXPECT_EQ(status, kIniDiskFull) << size;
+        EXPECT_EQ(ReadFileBytes(mount.file("config.cfg")), "old") << size;
+        EXPECT_EQ(mount.fileNames(), std::vector<std::string>{"config.cfg"}) << size;
+    }
+    // The space of the failed attempts is free again.
+    EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), mount.file("config.cfg")), kIniOk);
+}
+
+TEST(IniFileWrite, processKilledWhileSavingLeavesAWholeFile)
+{
+    TemporaryDirectory dir;
+    const std::string target = dir.file("config.cfg");
+    std::mt19937 random(12345);
+    for (int round = 0; round < 15; ++round) {
+        QProcess saver;
+        saver.start(INI_SAVE_LOOP_PATH, {QString::fromStdString(target)});
+        ASSERT_TRUE(saver.waitForReadyRead(20000)) << "the saving process did not start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        saver.kill();
+        saver.waitForFinished(5000);
+
+        const std::string content = ReadFileBytes(target);
+        Store store(Ini_New(0));
+        ASSERT_EQ(Ini_ReadFromFile(store.get(), target), kIniOk);
+        std::string first;
+        std::string last;
+        Ini_GetStringIntoBuffer(store.get(), "Section", "Item 0", first, 1024);
+        Ini_GetStringIntoBuffer(store.get(), "Section", "Item 1999", last, 1024);
+        ASSERT_EQ(first.size(), 500u) << "round " << round;
+        EXPECT_EQ(last, first) << "round " << round << ": a torn file";
+        EXPECT_TRUE(content.size() > 1000000u && content.substr(content.size() - 4) == "\r\n\r\n")
+            << "round " << round;
+    }
+    // A temporary file left by a killed save does not block the next one.
+    EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), target), kIniOk);
+}
+
+} // namespace
