@@ -236,6 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {-1, 0, 0, 0, 0},
                  {},
                  "typed"}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
 
 } // namespace
