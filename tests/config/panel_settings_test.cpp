@@ -171,6 +171,11 @@ struct LoadCase {
     const char* field; // the IP address field afterwards
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PanelSettingsLoad : public PanelSettings, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(PanelSettingsLoad, restoresWhatTheFileHolds)
