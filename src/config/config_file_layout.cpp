@@ -1,13 +1,12 @@
 #include "config/config_file_layout.h"
 
+#include "config/config_field.h"
 #include "config/ini_store.h"
 #include "shell/program_info.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -23,8 +22,6 @@ enum class Kind {
     Text,       // cut to its read limit
 };
 
-using Field = std::variant<int*, std::uint16_t*, std::string*>;
-
 struct Key {
     std::string section;
     std::string key;
@@ -32,10 +29,10 @@ struct Key {
     int defaultNumber;
     std::string defaultText;
     std::size_t readLimit; // texts only
-    Field field;           // the field in the record the layout was made for
+    ConfigField field;     // the field in the record the layout was made for
 };
 
-Key Number(std::string section, std::string key, Kind kind, int defaultNumber, Field field)
+Key Number(std::string section, std::string key, Kind kind, int defaultNumber, ConfigField field)
 {
     return Key{std::move(section), std::move(key), kind, defaultNumber, {}, 0, field};
 }
@@ -96,33 +93,6 @@ std::vector<Key> Layout(ConfigRecord& r)
     return keys;
 }
 
-// Numbers go into 16-bit fields modulo 65536.
-void SetNumber(const Field& field, int value)
-{
-    std::visit(
-        [value](auto* target) {
-            using Target = std::remove_pointer_t<decltype(target)>;
-            if constexpr (std::is_same_v<Target, int>)
-                *target = value;
-            else if constexpr (std::is_same_v<Target, std::uint16_t>)
-                *target = static_cast<std::uint16_t>(static_cast<unsigned>(value) & 0xFFFFU);
-        },
-        field);
-}
-
-int GetNumber(const Field& field)
-{
-    return std::visit(
-        [](auto* source) {
-            using Source = std::remove_pointer_t<decltype(source)>;
-            if constexpr (std::is_same_v<Source, std::string>)
-                return 0;
-            else
-                return static_cast<int>(*source);
-        },
-        field);
-}
-
 void LoadKey(IniText store, const Key& key)
 {
     if (key.kind == Kind::Text) {
@@ -136,7 +106,7 @@ void LoadKey(IniText store, const Key& key)
     int value = 0;
     const bool present = Ini_GetInt(store, key.section, key.key, value) == kIniFound;
     const bool fits = key.kind != Kind::Unsigned16 || (value >= 0 && value <= 0xFFFF);
-    SetNumber(key.field, present && fits ? value : key.defaultNumber);
+    SetConfigNumber(key.field, present && fits ? value : key.defaultNumber);
 }
 
 struct StoreDeleter {
@@ -167,7 +137,7 @@ int SaveConfigRecordToFile(const ConfigRecord& record, const std::string& path)
         if (key.kind == Kind::Text)
             Ini_PutString(store.get(), key.section, key.key, *std::get<std::string*>(key.field));
         else
-            Ini_PutInt(store.get(), key.section, key.key, GetNumber(key.field));
+            Ini_PutInt(store.get(), key.section, key.key, ConfigNumber(key.field));
     }
     return Ini_WriteToFile(store.get(), path);
 }

@@ -11,32 +11,45 @@
 
 inline constexpr int kLinkSlots = 9; // 0 .. 8
 inline constexpr int kReceiveBufferSize = 1024;
+inline constexpr std::size_t kIpAddressCapacity = 255;
 inline constexpr std::size_t kLinkErrorTextCapacity = 47;
+
+inline constexpr std::uint16_t kProtocolRs232 = 0;
+inline constexpr std::uint16_t kProtocolTcp = 1;
 
 struct SlotLink {
     std::int32_t active = 0;    // only 1 counts as active
     std::uint16_t protocol = 0; // 0 RS-232, 1 TCP, other: no link
     std::uint16_t comPort = 0;
-    std::uint16_t baudRateIndex = 0;
-    std::string ipAddress; // up to 255 bytes
+    std::uint16_t baudRateIndex = 0; // 0..4: 9600 .. 115200; other: 115200
+    std::string ipAddress;           // up to 255 bytes
     std::int32_t portNumber = 0;
     std::uint32_t tcpHandle = 0;
-    std::uint16_t connected = 0;
+    std::uint16_t connected = 0; // 1 while the TCP conversation is open
+    // Reply header at 0..7, payload from 8. TCP: receiveCount bytes stored
+    // since the last reset; RS-232: the input-queue length last read.
     std::array<std::uint8_t, kReceiveBufferSize> receiveBuffer{};
     std::int32_t receiveCount = 0;
-    ReplyHeader replyHeader;
+    ReplyHeader replyHeader; // of the slot's latest good reply header
     std::int32_t headerReceived = 0;
     std::int32_t payloadReceived = 0;
 };
 
 struct LinkState {
     std::array<SlotLink, kLinkSlots> slots;
-    std::int32_t currentSlot = 0;
-    std::int32_t lastLinkStatus = 0;
-    std::string linkErrorText; // up to 47 bytes
+    std::int32_t currentSlot = 0;    // 0 .. 8
+    std::int32_t lastLinkStatus = 0; // of the last OpenComConfig or ConnectToTCPServer
+    std::string linkErrorText;       // up to 47 bytes
 };
 
 LinkState& Links();
+
+// The record of a slot; an out-of-range number names slot 0.
+SlotLink& SlotOf(int slot);
+inline bool IsLinkSlot(int slot)
+{
+    return slot >= 0 && slot < kLinkSlots;
+}
 
 // Start-up step: current slot 0, slot 0 on COM port 1 at 115200 baud (index 4),
 // every connected flag cleared.

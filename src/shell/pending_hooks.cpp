@@ -2,50 +2,10 @@
 // program yet. Each entry does nothing (or the least that keeps the program
 // usable) and is deleted when its real implementation arrives.
 #include "access/password.h"
-#include "config/config_access.h"
-#include "config/config_file.h"
 #include "config/config_panels.h"
 #include "link/link_state.h"
 #include "shell/callback_table.h"
-#include "shell/panel_settings.h"
 #include "shell/platform/ui_platform.h"
-
-// ------------------------------------------------------------ sensor link: link state
-// Current slot 0, slot 0 on COM port 1 at 115200 baud, connected flags cleared.
-void SetLinkDefaults() {}
-
-// ------------------------------------------------------------ shell: panel settings file
-// IP address field into a combo box, its colour, the settings path, then LoadPanelSettings.
-void SetUpPanelSettings() {}
-// Applies PanelSettings.cfg to the main panel geometry and the IP address history.
-void LoadPanelSettings() {}
-// Writes the main panel geometry and the IP address history to PanelSettings.cfg.
-void SavePanelSettings() {}
-// Removes the IP address combo box before the panels are discarded.
-void DiscardPanelSettingsCombo() {}
-
-// ------------------------------------------------------------ configuration: file and record
-// The file the next configuration load or save acts on.
-std::string& ConfigurationPath()
-{
-    static std::string path;
-    return path;
-}
-// Reads the configuration file into the configuration panels.
-void LoadConfigurationFile() {}
-// Writes the configuration panels' record to the configuration file.
-void SaveConfigurationFile() {}
-// Configuration path := StartupFile.cfg of the program directory, loaded when it exists.
-void LoadStartupConfiguration() {}
-// Reads the configuration record from the configuration panels.
-ConfigRecord ReadConfigRecord()
-{
-    return DefaultConfigRecord();
-}
-// Writes a configuration record into the configuration panels.
-void WriteConfigRecord(const ConfigRecord& /*record*/) {}
-// Fills the configuration panels with the initial record.
-void SetInitialConfigRecord() {}
 
 // ------------------------------------------------------------ configuration: panel rules and
 // callbacks Runs every configuration panel rule once.

@@ -1,0 +1,86 @@
+// Feeds arbitrary bytes through the TCP receive path of a slot: the data-ready
+// append into the receive buffer (in pieces of arbitrary size, also when the
+// buffer is full), the header and payload checks as the exchange applies them,
+// the check text, and taking a frame off the buffer so that what followed it
+// is kept. Nothing may overrun the receive buffer or leave its count outside
+// 0..1024.
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/link_state.h"
+#include "link/transport.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kSlot = 1;
+
+void Require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+void RequireSane(const SlotLink& link)
+{
+    Require(link.receiveCount >= 0 && link.receiveCount <= kReceiveBufferSize);
+}
+
+// Takes every complete frame at the start of the buffer as the receivers do.
+void TakeFrames()
+{
+    SlotLink& link = SlotOf(kSlot);
+    while (link.receiveCount >= kFrameHeaderSize) {
+        if (TakeReplyHeader(kSlot) != 1) { // rejected: everything buffered goes
+            link.receiveBuffer.fill(0);
+            link.receiveCount = 0;
+            return;
+        }
+        const int length = link.replyHeader.payloadLength;
+        Require(length <= kPayloadAreaSize);
+        if (link.receiveCount < kFrameHeaderSize + length)
+            return; // the rest of the payload is still to come
+        if (length > 0)
+            TakeReplyPayload(kSlot);
+        Require(CheckTextOf(kSlot).size() <= kCheckTextCapacity);
+        const int before = link.receiveCount;
+        ConsumeFrame(kSlot, kFrameHeaderSize + length);
+        Require(link.receiveCount == before - kFrameHeaderSize - length);
+        RequireSane(link);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    SlotLink& link = SlotOf(kSlot);
+    link = SlotLink{};
+    link.protocol = kProtocolTcp;
+
+    // First byte: the piece size (1..256) in which the bytes arrive.
+    const std::size_t piece = static_cast<std::size_t>(data[0]) + 1;
+    std::size_t at = 1;
+    while (at < size) {
+        const std::size_t arrived = std::min(piece, size - at);
+        const std::span<std::uint8_t> space = ReceiveSpace(kSlot);
+        Require(space.data() + space.size() == link.receiveBuffer.data() + kReceiveBufferSize);
+        const std::size_t stored = std::min(arrived, space.size());
+        if (stored > 0)
+            std::memcpy(space.data(), data + at, stored);
+        // A read may report more than the room it was given: the count still
+        // only grows by the room.
+        CommitReceived(kSlot, static_cast<int>(arrived));
+        RequireSane(link);
+        at += arrived;
+        TakeFrames();
+    }
+    ConsumeFrame(kSlot, static_cast<int>(data[0]) * 5);
+    RequireSane(link);
+    return 0;
+}

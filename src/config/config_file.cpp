@@ -1,0 +1,67 @@
+// Loading and saving the configuration file from and into the configuration
+// panels, with the copies that the link state and the run record keep.
+#include "config/config_file.h"
+
+#include "config/config_access.h"
+#include "config/config_file_layout.h"
+#include "link/link_state.h"
+#include "recording/run_record.h"
+#include "shell/panel_registry.h"
+#include "shell/platform/ui_platform.h"
+
+namespace {
+
+const char* const kStartupFileName = "StartupFile.cfg";
+
+// The per-slot copies in the link state and the run record follow the record
+// just loaded or saved. The port number text is converted only when used.
+void CopyIntoLinkStateAndRunRecord(const ConfigRecord& record)
+{
+    for (int slot = 1; slot <= kSensorSlots; ++slot) {
+        const auto index = static_cast<std::size_t>(slot);
+        const SensorSettings& sensor = record.sensors[index - 1];
+        SlotLink& link = Links().slots[index];
+        link.active = sensor.enable;
+        link.protocol = sensor.protocol;
+        link.comPort = sensor.comPort;
+        link.baudRateIndex = sensor.baudRateIndex;
+        link.ipAddress = sensor.ipAddress;
+        TheRunRecord().sensorName[index] = sensor.name;
+    }
+}
+
+} // namespace
+
+std::string& ConfigurationPath()
+{
+    static std::string path;
+    return path;
+}
+
+void LoadConfigurationFile()
+{
+    const ConfigRecord record = LoadConfigRecordFromFile(ConfigurationPath());
+    WriteConfigRecord(record);
+    CopyIntoLinkStateAndRunRecord(record);
+}
+
+int SaveConfigurationFile()
+{
+    const ConfigRecord record = ReadConfigRecord();
+    const int status = SaveConfigRecordToFile(record, ConfigurationPath());
+    CopyIntoLinkStateAndRunRecord(record);
+    if (status < 0) {
+        MessagePopup("ATTENTION!", "The configuration could not be saved to\n" +
+                                       ConfigurationPath() + "\nThe file was left as it was.");
+        return 0;
+    }
+    return 1;
+}
+
+void LoadStartupConfiguration()
+{
+    ConfigurationPath() = ProgramFilePath(kStartupFileName);
+    long long size = 0;
+    if (GetFileInfo(ConfigurationPath(), size) == 1)
+        LoadConfigurationFile();
+}

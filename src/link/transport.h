@@ -1,0 +1,52 @@
+// Opening and closing the slots' serial ports and TCP conversations, sending
+// the request buffer to every active sensor, and the slot TCP callbacks that
+// fill the receive buffers. Every operation acts on the link state (Links()).
+#pragma once
+
+#include "link/platform/tcp_client.h"
+
+#include <cstdint>
+#include <span>
+
+inline constexpr int kTcpTimeoutMs = 3000;        // connect, write and read
+inline constexpr double kSerialReadTimeout = 2.0; // seconds, set on every open port
+inline constexpr int kSerialQueueSize = 1024;
+inline constexpr int kRequestHeaderBytes = 8;
+
+// Baud rate of a baud rate index: 0..4 = 9600, 19200, 38400, 57600, 115200;
+// any other index 115200.
+long BaudRateForIndex(int index);
+
+// Opens the current slot's COM port (closing it first) at the slot's baud rate:
+// 8 data bits, no parity, 1 stop bit, no handshake, 2 s read time-out. Sets the
+// last link status and, on failure, the link error text.
+void OpenSerialLink();
+// Connects the current slot to its server (3 s at most, busy cursor meanwhile).
+// Slot 0 first disconnects every connected slot, slots 1..8 only themselves.
+// Sets the last link status, the connected flag and, on failure, the link
+// error text and clears the slot active flag.
+void OpenTcpLink();
+// Sends the 8 header bytes of the request buffer to every active slot 1..8.
+void BroadcastRequest();
+// Ends a stream if asked (record mode 2 and stopStream 1), then closes every
+// TCP conversation and every slot's COM port.
+void CloseAllLinks(int stopStream);
+
+// The slot TCP callback of a slot 0..8.
+TcpCallbackPtr SlotTcpCallback(int slot);
+// What the slot TCP callback does with an event.
+void HandleSlotTcpEvent(int slot, std::uint32_t handle, int event);
+
+// Receive buffer of a TCP slot. The data-ready callback stores arriving bytes
+// in ReceiveSpace (the free room after the receive count) and adds what it
+// stored with CommitReceived.
+std::span<std::uint8_t> ReceiveSpace(int slot);
+void CommitReceived(int slot, int byteCount); // byteCount <= 0 adds nothing
+// Receive count := 0; bytes still waiting on the conversation follow.
+void ResetReceiveCount(int slot);
+// Takes a frame of length bytes off the start of the receive buffer: bytes that
+// followed it move to the start and stay counted, the room behind them is
+// zeroed, and bytes still waiting on the conversation follow. The acquisition
+// cycle calls it where it takes a payload or rejects a frame, so a stream
+// keeps the frames that arrived behind the one taken.
+void ConsumeFrame(int slot, int length);
