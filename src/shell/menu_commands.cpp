@@ -48,9 +48,11 @@ void CBF_MenuBarFile(int /*menuBar*/, int menuItem, void* /*callbackData*/, int 
             SaveConfigurationFile();
         break;
     case MENUBAR_FILE_STARTUP:
+        // A failed save has already told the operator so; only a file that
+        // was really written is announced as saved.
         ConfigurationPath() = ProgramFilePath(kStartupFileName);
-        SaveConfigurationFile();
-        MessagePopup(kInfoTitle, kStartupSavedText);
+        if (SaveConfigurationFile() == 1)
+            MessagePopup(kInfoTitle, kStartupSavedText);
         break;
     default: break;
     }

@@ -233,3 +233,15 @@ TEST_F(FileMenu, saveStartUpFileAlwaysWritesToTheProgramDirectoryAndSaysSo)
         EXPECT_EQ(ConfigurationPath(), Path("StartupFile.cfg"));
     }
 }
+
+TEST_F(FileMenu, saveStartUpFileThatCannotBeWrittenIsNotAnnouncedAsSaved)
+{
+    // A directory in the way of the start-up file makes every write fail.
+    ASSERT_TRUE(QDir(directory.path()).mkdir("StartupFile.cfg"));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage();
+    ChooseMenuItem(MENUBAR_FILE_STARTUP);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, "ATTENTION!");
+    EXPECT_NE(dialogs.shown()[0].text.find("could not be saved"), std::string::npos);
+}
