@@ -5,10 +5,11 @@
 #include "config/config_panels.h"
 #include "link/link_state.h"
 #include "shell/callback_table.h"
+#include "shell/menu_state.h"
 #include "shell/platform/ui_platform.h"
 
-// ------------------------------------------------------------ configuration: panel rules and
-// callbacks Runs every configuration panel rule once.
+// ------------------------------------------------------------ configuration panels
+// Runs every configuration panel rule once.
 void ApplyConfigurationRules() {}
 // Close: the "INFO!" save reminder, then the pop-up removed. For now only removes it.
 int CBF_SENSCONFP(int, int event, void*, int, int)
@@ -151,7 +152,12 @@ void CBF_MenuBarRunDataRec(int, int, void*, int) {}
 
 // ------------------------------------------------------------ access protection
 // Reads pwprt.zip and locks or unlocks the File and Configure menus.
-void LoadPasswordFile() {}
+void LoadPasswordFile()
+{
+    // Until the password file is read, the program starts as without one:
+    // protection off.
+    SetProtectionMenuState(false);
+}
 // Lock, Enter password and Change password items.
 void CBF_MenuBarPassword(int, int, void*, int) {}
 // Close: the pop-up removed, nothing stored. Already complete.
