@@ -12,3 +12,9 @@ QAction* MenuItemAction(int menuBar, int menuItem);
 // Discards every panel and forgets every handle, so that the next load starts
 // from an empty registry (between test cases). Callback and name registrations stay.
 void DiscardAllPanels();
+
+#include <string>
+
+// Why the last LoadPanel failed (file, panel, missing control or callback name);
+// empty after a successful load.
+const std::string& LastPanelLoadError();

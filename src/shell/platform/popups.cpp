@@ -1,0 +1,111 @@
+// Modal pop-ups: a stack of application-modal panel windows.
+#include "shell/platform/ui_state.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// A pop-up appears centred over the window it belongs to (the pop-up below
+// it, else the visible main window), unless the program placed it.
+void CentreOverOwner(QWidget* popup)
+{
+    QRect area;
+    const std::vector<int>& stack = uip::PopupStack();
+    if (!stack.empty()) {
+        const uip::Panel* below = uip::FindPanel(stack.back());
+        const QWidget* w = below == nullptr ? nullptr : below->widget.data();
+        if (w != nullptr)
+            area = w->geometry();
+    }
+    if (area.isNull()) {
+        for (const auto& [handle, panel] : uip::Panels()) {
+            const QWidget* w = panel.widget.data();
+            if (panel.parent == 0 && w != nullptr && w != popup && w->isVisible()) {
+                area = w->geometry();
+                break;
+            }
+        }
+    }
+    if (area.isNull()) {
+        const QScreen* screen =
+            popup->screen() != nullptr ? popup->screen() : QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            return;
+        area = screen->availableGeometry();
+    }
+    QRect geometry = popup->geometry();
+    geometry.moveCenter(area.center());
+    popup->setGeometry(geometry);
+}
+
+} // namespace
+
+namespace uip {
+
+bool IsInstalledPopup(int panel)
+{
+    const std::vector<int>& stack = PopupStack();
+    return std::find(stack.begin(), stack.end(), panel) != stack.end();
+}
+
+QWidget* DialogOwner()
+{
+    const std::vector<int>& stack = PopupStack();
+    if (!stack.empty()) {
+        if (const Panel* top = FindPanel(stack.back()))
+            return top->widget;
+    }
+    return QApplication::activeWindow();
+}
+
+} // namespace uip
+
+int InstallPopup(int panel)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    uip::Panel* p = uip::FindPanel(panel);
+    QWidget* w = p == nullptr ? nullptr : p->widget.data();
+    if (w == nullptr || p->parent != 0)
+        return UIE_INVALID_PANEL;
+    if (!uip::IsInstalledPopup(panel)) {
+        w->hide(); // modality and window type change only while hidden
+        if (w->windowType() != Qt::Dialog) {
+            const QRect geometry = w->geometry();
+            w->setWindowFlags(Qt::Dialog);
+            w->setGeometry(geometry);
+        }
+        if (!p->placedByProgram)
+            CentreOverOwner(w);
+        w->setWindowModality(Qt::ApplicationModal);
+        uip::PopupStack().push_back(panel);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return UIE_NO_ERROR;
+}
+
+int RemovePopup(int panelOrZero)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    std::vector<int>& stack = uip::PopupStack();
+    if (stack.empty())
+        return UIE_NO_POPUP;
+    const int panel = panelOrZero == 0 ? stack.back() : panelOrZero;
+    const auto it = std::find(stack.begin(), stack.end(), panel);
+    if (it == stack.end())
+        return UIE_NO_POPUP;
+    stack.erase(it);
+    if (const uip::Panel* p = uip::FindPanel(panel)) {
+        p->widget->hide();
+        p->widget->setWindowModality(Qt::NonModal);
+    }
+    if (!stack.empty()) {
+        if (const uip::Panel* top = uip::FindPanel(stack.back()))
+            top->widget->activateWindow();
+    }
+    return UIE_NO_ERROR;
+}
