@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,7 +23,10 @@ QString ErrnoText(const char* what)
 
 } // namespace
 
-PtyLink::PtyLink(QObject* parent) : SensorLink(parent) {}
+PtyLink::PtyLink(QObject* parent) : SensorLink(parent)
+{
+    connect(&drainPoll_, &QTimer::timeout, this, &PtyLink::onDrainPoll);
+}
 
 PtyLink::~PtyLink()
 {
@@ -113,7 +117,7 @@ void PtyLink::onReadable()
 
 qint64 PtyLink::writeSome(const char* data, qint64 size)
 {
-    if (master_ < 0)
+    if (master_ < 0 || dropping_)
         return -1;
     const ssize_t n = ::write(master_, data, static_cast<std::size_t>(size));
     if (n >= 0)
@@ -127,9 +131,25 @@ qint64 PtyLink::writeSome(const char* data, qint64 size)
 
 void PtyLink::drop()
 {
-    if (master_ < 0)
+    if (master_ < 0 || dropping_)
         return;
+    // Closing the master hangs the slave up and discards what the client has
+    // not read yet: let it read the frames already written first (at most 1 s).
+    dropping_ = true;
+    readNotifier_->setEnabled(false);
+    writeNotifier_->setEnabled(false);
+    drainTimer_.start();
+    drainPoll_.start(10);
+}
+
+void PtyLink::onDrainPoll()
+{
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0 && !drainTimer_.hasExpired(1000))
+        return;
+    drainPoll_.stop();
     closeAll();
+    dropping_ = false;
     emit closed();
 }
 

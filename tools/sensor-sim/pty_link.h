@@ -4,8 +4,10 @@
 
 #include "sensor_link.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -26,12 +28,16 @@ public:
 
 private:
     void onReadable();
+    void onDrainPoll();
     void closeAll();
 
     int master_ = -1;
     int slave_ = -1; // held open so the master never sees a hang-up between clients
     QString slavePath_;
     QString linkPath_;
+    bool dropping_ = false;
+    QElapsedTimer drainTimer_;
+    QTimer drainPoll_;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
 };

@@ -12,6 +12,7 @@ constexpr qsizetype kMaxOutputBytes = 256 * 1024;    // queued frames beyond thi
 constexpr qsizetype kStreamBacklogBytes = 16 * 1024; // the stream waits above this
 constexpr long long kMaxFramesPerTick = 1000;
 constexpr qint64 kNsPerMs = 1000000;
+constexpr qint64 kPacingSlackNs = 5 * kNsPerMs;
 
 QByteArray MakeFrame(std::uint8_t command, std::uint16_t parameter, const QByteArray& payload)
 {
@@ -223,8 +224,13 @@ void SimSensor::pump()
             return; // the link calls again when it takes bytes
         head.written += n;
         outputBytes_ -= n;
-        if (paced)
-            lineFreeNs_ = std::max(lineFreeNs_, now) + n * 10 * 1000000000LL / options_.baud;
+        if (paced) {
+            // Timer wake-ups come late by up to a millisecond: keep the line's
+            // cadence across them, start afresh after a real pause.
+            if (lineFreeNs_ < now - kPacingSlackNs)
+                lineFreeNs_ = now;
+            lineFreeNs_ += n * 10 * 1000000000LL / options_.baud;
+        }
         if (head.written < head.bytes.size())
             continue;
         const int frames = head.frames;
