@@ -31,7 +31,9 @@ int DisplayPanel(int panel)
     // A child panel's widget shows only while its parent's does.
     p->widget->show();
     p->widget->raise();
-    if (p->parent == 0)
+    // While pop-ups are up, only the topmost may take the activation.
+    const std::vector<int>& popups = uip::PopupStack();
+    if (p->parent == 0 && (popups.empty() || popups.back() == panel))
         p->widget->activateWindow();
     return UIE_NO_ERROR;
 }

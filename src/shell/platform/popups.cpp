@@ -3,33 +3,44 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
-// A pop-up appears centred over the window it belongs to (the pop-up below
-// it, else the visible main window), unless the program placed it.
-void CentreOverOwner(QWidget* popup)
+// The window a new pop-up belongs to: the pop-up below it, else the visible
+// main window (the first visible top-level panel); nullptr when there is none.
+QWidget* OwnerOf(const QWidget* popup)
 {
-    QRect area;
     const std::vector<int>& stack = uip::PopupStack();
     if (!stack.empty()) {
         const uip::Panel* below = uip::FindPanel(stack.back());
-        const QWidget* w = below == nullptr ? nullptr : below->widget.data();
-        if (w != nullptr)
-            area = w->geometry();
+        if (below != nullptr && below->widget != nullptr)
+            return below->widget;
     }
-    if (area.isNull()) {
-        for (const auto& [handle, panel] : uip::Panels()) {
-            const QWidget* w = panel.widget.data();
-            if (panel.parent == 0 && w != nullptr && w != popup && w->isVisible()) {
-                area = w->geometry();
-                break;
-            }
-        }
+    for (const auto& [handle, panel] : uip::Panels()) {
+        QWidget* w = panel.widget.data();
+        if (panel.parent == 0 && w != nullptr && w != popup && w->isVisible())
+            return w;
     }
-    if (area.isNull()) {
+    return nullptr;
+}
+
+// Centred over its owner (or the screen), and kept above it by the window manager.
+void PlaceOverOwner(QWidget* popup, QWidget* owner, bool centre)
+{
+    if (owner != nullptr) {
+        popup->winId(); // the native window, to name its transient parent
+        if (popup->windowHandle() != nullptr && owner->windowHandle() != nullptr)
+            popup->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    if (!centre)
+        return;
+    QRect area;
+    if (owner != nullptr) {
+        area = owner->geometry();
+    } else {
         const QScreen* screen =
             popup->screen() != nullptr ? popup->screen() : QGuiApplication::primaryScreen();
         if (screen == nullptr)
@@ -77,8 +88,7 @@ int InstallPopup(int panel)
             w->setWindowFlags(Qt::Dialog);
             w->setGeometry(geometry);
         }
-        if (!p->placedByProgram)
-            CentreOverOwner(w);
+        PlaceOverOwner(w, OwnerOf(w), !p->placedByProgram);
         w->setWindowModality(Qt::ApplicationModal);
         uip::PopupStack().push_back(panel);
     }

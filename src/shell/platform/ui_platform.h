@@ -62,15 +62,21 @@ enum UiError {
 // Loads the panel with the given resource number (dynamic property
 // "resourceNumber" of a direct child of the file's root widget) from the named
 // file in the program directory (a file name without directory) or at the given
-// path. Every call yields a new instance. parent 0 = top-level window.
+// path. Every call yields a new instance, hidden. parent 0 = top-level window.
+// Failures leave nothing behind: UIE_INVALID_PANEL (parent), UIE_RESOURCE_FILE_NOT_FOUND,
+// UIE_BAD_RESOURCE (not a panel file, or a callback on an unregistered control),
+// UIE_RESOURCE_NOT_FOUND (number), UIE_INVALID_CONTROL (a registered name missing),
+// UIE_UNKNOWN_CALLBACK. LastPanelLoadError() (ui_access.h) tells which.
 int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumber);
-int DisplayPanel(int panel); // a child shows only while its parent does
-int HidePanel(int panel);
+int DisplayPanel(int panel);    // a child shows only while its parent does
+int HidePanel(int panel);       // an installed pop-up is removed
 int DiscardPanel(int panel);    // takes its child panels with it
 int GetPanelMenuBar(int panel); // menu bar handle, negative if the panel has none
 
-// Modal pop-ups: the panel is shown as an application-modal window and the call
-// returns at once. RemovePopup(0) removes the topmost pop-up.
+// Modal pop-ups: the top-level panel is shown as an application-modal window
+// over the window below it and the call returns at once; pop-ups stack.
+// RemovePopup(0) removes the topmost pop-up, RemovePopup(panel) that one;
+// UIE_NO_POPUP when there is none.
 int InstallPopup(int panel);
 int RemovePopup(int panelOrZero);
 
@@ -123,10 +129,13 @@ int GetCtrlVal(int panel, int control, double& value);
 int GetCtrlVal(int panel, int control, std::string& value);
 
 // ---------------------------------------------------------------- event loop
-int RunUserInterface();          // runs callbacks one at a time until quit; returns the quit code
-int QuitUserInterface(int code); // takes effect once control is back in RunUserInterface
-// Runs every pending event and callback; when none was pending, waits for the
-// next one for at most about 10 ms instead of returning at once.
+int RunUserInterface(); // runs callbacks one at a time until quit; returns the quit code
+// Takes effect once control is back in RunUserInterface (after the callbacks,
+// nested event processing and modal dialogs above it have returned); does
+// nothing while RunUserInterface is not running.
+int QuitUserInterface(int code);
+// Runs every pending event and callback and returns at once; when none was
+// pending, waits for the next one for at most about 10 ms instead of spinning.
 int ProcessSystemEvents();
 
 // ---------------------------------------------------------------- dialogs

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -162,6 +163,10 @@ TEST_F(PlatformTest, popUpsStackAndTheTopmostIsRemovedFirst)
     EXPECT_EQ(InstallPopup(b), UIE_NO_ERROR);
     EXPECT_TRUE(PanelWidget(a)->isVisible());
     EXPECT_EQ(PanelWidget(b)->windowModality(), Qt::ApplicationModal);
+    // Each pop-up sits centred over, and is kept above, the window below it.
+    EXPECT_EQ(PanelWidget(a)->geometry().center(), PanelWidget(main)->geometry().center());
+    EXPECT_EQ(PanelWidget(a)->windowHandle()->transientParent(), PanelWidget(main)->windowHandle());
+    EXPECT_EQ(PanelWidget(b)->windowHandle()->transientParent(), PanelWidget(a)->windowHandle());
     EXPECT_EQ(QApplication::activeModalWidget(), PanelWidget(b));
 
     // Escape asks the pop-up's callback, like its close box.
