@@ -4,3 +4,11 @@
 #pragma once
 
 int QuarvelMain(int argc, char* argv[]);
+
+// The pieces of QuarvelMain, for harnesses that run them on their own
+// QApplication. StartQuarvel runs everything up to and including the display
+// of the first page and the main panel; it returns 1, or the negative status
+// of the first panel that could not be loaded (nothing is displayed then).
+int StartQuarvel();
+// After the event loop: the shutdown steps, the panels discarded.
+void ShutDownQuarvel();
