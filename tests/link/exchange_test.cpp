@@ -114,7 +114,7 @@ TEST_P(ExchangeTest, checkConnectionTakesTheCheckText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ExchangeTest, ::testing::Values(Via::Tcp, Via::Serial),
-                         [](const auto& info) { return ViaName(info.param); });
+                         [](const auto& p) { return ViaName(p.param); });
 
 // Bad replies fail the exchange. A bad header leaves the slot's reply header
 // record as the last good header made it; a header that announces more payload
@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          BadReply{"Oversize1017", "oversize:1017", false},
                                          BadReply{"Oversize2000", "oversize:2000", false},
                                          BadReply{"BadPayloadChecksum", "bad-payload", true})),
-    [](const auto& info) {
-        return std::string(ViaName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    [](const auto& p) {
+        return std::string(ViaName(std::get<0>(p.param))) + std::get<1>(p.param).name;
     });
 
 // A sensor that does not answer in time: -1 after the 3 s header wait.
