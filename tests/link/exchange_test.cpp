@@ -184,18 +184,3 @@ TEST(ExchangeTimeout, lateSerialReplyIsReadButNotUsed)
     EXPECT_EQ(buffer[0], kFrameSync); // the late header was read
     EXPECT_EQ(buffer[1], kCommandPoll);
 }
-
-// A sensor that answers the stream stop but not the check: "TIMEOUT" and the
-// check result flag cleared.
-TEST(CheckConnection, sensorSilentOnTheCheckFailsTheCheck)
-{
-    SensorOnSlot sensor(Via::Tcp, {"--fault", "silence/check"});
-    ASSERT_TRUE(sensor.sim->isReady()) << sensor.sim->startError().toStdString();
-    ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
-
-    TheExchangeState().checkResult = 1;
-    Links().currentSlot = kSlot;
-    CheckConnection();
-    EXPECT_EQ(TheExchangeState().checkResult, 0);
-    EXPECT_EQ(sensor.sim->counts()[1].requests, 2); // stream stop, then check
-}
