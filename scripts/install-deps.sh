@@ -9,7 +9,7 @@ packages=(
   libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
-  xvfb xauth imagemagick xdotool fonts-liberation
+  xvfb xauth imagemagick xdotool x11-utils fonts-liberation
   util-linux socat
 )
 

@@ -31,7 +31,7 @@ std::string ProgramFilePath(const std::string& fileName)
 {
     const std::string& directory = ProgramDirectory();
     const char separator = QDir::separator().toLatin1();
-    if (!directory.empty() && directory.back() == separator)
+    if (directory.empty() || directory.back() == separator)
         return directory + fileName;
     return directory + separator + fileName;
 }

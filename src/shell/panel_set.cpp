@@ -135,6 +135,12 @@ void InitPanelLayout()
         DisplayPanel(r.sensorDisplay[Index(slot)]);
         DisplayPanel(r.sensorSummary[Index(slot)]);
     }
+
+    // No sensor has failed yet.
+    for (int slot = 1; slot <= kSensorSlots; ++slot) {
+        SetCtrlAttribute(r.sensorDisplay[Index(slot)], PAGEPC4_FAILURE, ATTR_VISIBLE, 0);
+        SetCtrlAttribute(r.sensorSummary[Index(slot)], PAGEPC8_FAILURE, ATTR_VISIBLE, 0);
+    }
 }
 
 void DiscardPanelSet()

@@ -37,7 +37,8 @@ inline constexpr int kSecondGroupColour = 0xFFFF80;
 int LoadPanelSet();
 
 // Initial layout: main panel title, positions of the child panels, slot
-// captions, the colours of sensors 5 to 8, and which child panels are displayed.
+// captions, the colours of sensors 5 to 8, which child panels are displayed,
+// and the failure indicators hidden.
 void InitPanelLayout();
 
 // Discards every top-level panel (with its children) and empties the registry.

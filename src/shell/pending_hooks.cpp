@@ -2,12 +2,9 @@
 // program yet. Each entry does nothing (or the least that keeps the program
 // usable) and is deleted when its real implementation arrives.
 #include "access/password.h"
-#include "config/config_access.h"
-#include "config/config_file.h"
 #include "config/config_panels.h"
 #include "link/link_state.h"
 #include "shell/callback_table.h"
-#include "shell/panel_settings.h"
 #include "shell/platform/ui_platform.h"
 
 // ------------------------------------------------------------ configuration: panel rules and

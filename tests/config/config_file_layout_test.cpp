@@ -1,6 +1,7 @@
 // The configuration file: layout, defaults, read limits and round trips.
 #include "config/config_file_layout.h"
 
+#include "config_test_records.h"
 #include "default_config_file.h"
 #include "ini_test_files.h"
 
@@ -10,46 +11,11 @@
 
 namespace {
 
-SensorSettings& Slot(ConfigRecord& record, int slot)
-{
-    return record.sensors[static_cast<std::size_t>(slot - 1)];
-}
-
 ConfigRecord LoadText(const std::string& text)
 {
     TemporaryDirectory dir;
     WriteFileBytes(dir.file("config.cfg"), text);
     return LoadConfigRecordFromFile(dir.file("config.cfg"));
-}
-
-// A record with every field away from its default.
-ConfigRecord UnusualRecord()
-{
-    ConfigRecord r = DefaultConfigRecord();
-    for (int slot = 1; slot <= kSensorSlots; ++slot) {
-        SensorSettings& s = Slot(r, slot);
-        s.name = "Pump \"" + std::to_string(slot) + "\"\t\\";
-        s.enable = slot % 2;
-        s.protocol = static_cast<std::uint16_t>(slot % 2 == 0 ? 1 : 2);
-        s.comPort = static_cast<std::uint16_t>(60000 + slot);
-        s.baudRateIndex = 7;
-        s.ipAddress = "192.168.0." + std::to_string(slot);
-        s.portNumber = "";
-    }
-    for (std::size_t n = 0; n < r.parameters.size(); ++n) {
-        r.parameters[n].enable = 1;
-        r.parameters[n].text = "Parameter text \xC3\xA9 " + std::to_string(n);
-    }
-    r.output.saveData = 1;
-    r.output.directory = "/home/operator/" + std::string(200, 'd');
-    r.output.extension = "csv";
-    r.output.manualName = 1;
-    r.output.automaticName = 1;
-    r.output.parameterInFile.fill(1);
-    r.output.dataSave.fill(1);
-    r.output.dataSave[15] = 0;
-    r.recordMode = {2, 65535, 0};
-    return r;
 }
 
 TEST(ConfigFile, defaultRecordIsSavedByteForByte)

@@ -131,13 +131,18 @@ TEST_F(PanelSet, childPanelsSitAtTheirGridPositions)
     }
 }
 
-TEST_F(PanelSet, childPanelsAreDisplayedButPagesWaitForTheirTurn)
+TEST_F(PanelSet, childPanelsAreDisplayedAndNoSensorShowsAFailureYet)
 {
     const PanelRegistry& r = panels();
     for (int slot = 1; slot <= 8; ++slot) {
         EXPECT_TRUE(PanelShown(r.sensorSlot[Index(slot)])) << slot;
         EXPECT_TRUE(PanelShown(r.sensorDisplay[Index(slot)])) << slot;
         EXPECT_TRUE(PanelShown(r.sensorSummary[Index(slot)])) << slot;
+        int failure = -1;
+        GetCtrlAttribute(r.sensorDisplay[Index(slot)], PAGEPC4_FAILURE, ATTR_VISIBLE, failure);
+        EXPECT_EQ(failure, 0) << slot;
+        GetCtrlAttribute(r.sensorSummary[Index(slot)], PAGEPC8_FAILURE, ATTR_VISIBLE, failure);
+        EXPECT_EQ(failure, 0) << slot;
     }
     for (int panel : {r.mainPanel, r.firstPage, r.secondPage, r.summaryPage, r.sensorConfig})
         EXPECT_FALSE(PanelShown(panel)) << panel;

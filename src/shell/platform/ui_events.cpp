@@ -15,20 +15,12 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace uip {
 namespace {
 
 const char* const kPanelHandle = "quarvelPanelHandle";
 const char* const kCtrlPanel = "quarvelCtrlPanel";
 const char* const kCtrlId = "quarvelCtrlId";
-
-bool IsPopup(int panel)
-{
-    const std::vector<int>& stack = PopupStack();
-    return std::find(stack.begin(), stack.end(), panel) != stack.end();
-}
 
 class PanelFilter : public QObject {
 public:
@@ -48,7 +40,7 @@ protected:
             const auto* key = static_cast<QKeyEvent*>(event);
             const int panel = watched->property(kPanelHandle).toInt();
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
-                IsPopup(panel)) {
+                IsInstalledPopup(panel)) {
                 FirePanelEvent(panel, EVENT_CLOSE);
                 return true;
             }

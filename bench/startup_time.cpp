@@ -1,0 +1,158 @@
+// Start-up time: from the start to the first shown main window.
+//
+//   bench_startup_time            in this process, offscreen: StartQuarvel until the
+//                                 main window is exposed, repeated
+//   bench_startup_time --process  the real binary under Xvfb: from launching the
+//                                 process until the X server maps its window
+//                                 (watched with xev)
+//
+// Prints the figures; measures, never judges.
+#include "shell/panel_registry.h"
+#include "shell/panel_set.h"
+#include "shell/platform/ui_access.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRuns = 10;
+
+void PrintFigures(const char* what, std::vector<double> ms)
+{
+    if (ms.empty()) {
+        std::printf("%s: no measurement\n", what);
+        return;
+    }
+    const double first = ms.front();
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: first %.1f ms, median %.1f ms, min %.1f ms, max %.1f ms (%zu runs)\n", what,
+                first, ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+int InProcess()
+{
+    std::vector<double> ms;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (StartQuarvel() < 0) {
+            std::printf("the panel set did not load\n");
+            return 1;
+        }
+        QWidget* window = PanelWidget(Panels().mainPanel);
+        while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timer.elapsed() > 10000) {
+                std::printf("the main window was never exposed\n");
+                return 1;
+            }
+        }
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        ShutDownQuarvel();
+        DiscardAllPanels();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    PrintFigures(qPrintable(QStringLiteral("in process (%1): start to exposed main window")
+                                .arg(QGuiApplication::platformName())),
+                 ms);
+
+    // The share of loading the 35 panels and laying them out.
+    std::vector<double> loading;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (LoadPanelSet() < 0)
+            return 1;
+        InitPanelLayout();
+        loading.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        DiscardPanelSet();
+        DiscardAllPanels();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    PrintFigures("  of which LoadPanelSet + InitPanelLayout", loading);
+    return 0;
+}
+
+// Runs on an X server (see main): launches the real binary kRuns times and takes
+// the time until the X server reports its first window mapped, as seen by xev
+// watching the root window.
+int RealProcess()
+{
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUARVEL_BIN_DIR));
+    for (const char* name :
+         {"quarvel", "QuarvelV50.uir", "QuarvelConfV50.uir", "QuarvelPWCtrlV50.uir"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(bin.filePath(file), dir.filePath(file))) {
+            std::printf("cannot copy %s\n", name);
+            return 1;
+        }
+    }
+    QProcess watcher;
+    watcher.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"),
+                                          QStringLiteral("substructure")});
+    if (!watcher.waitForStarted(5000)) {
+        std::printf("xev did not start (x11-utils)\n");
+        return 1;
+    }
+    QThread::msleep(300); // xev selects its events
+    std::vector<double> ms;
+    for (int run = 0; run < kRuns; ++run) {
+        watcher.readAllStandardOutput();
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        QElapsedTimer timer;
+        program.start(dir.filePath(QStringLiteral("quarvel")), {});
+        timer.start();
+        QByteArray seen;
+        bool mapped = false;
+        while (!mapped && timer.elapsed() < 20000) {
+            if (!watcher.waitForReadyRead(1000))
+                continue;
+            seen += watcher.readAllStandardOutput();
+            mapped = seen.contains("\nMapNotify event") || seen.startsWith("MapNotify event");
+        }
+        if (mapped)
+            ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        program.terminate();
+        program.waitForFinished(5000);
+        QThread::msleep(200); // its windows go away
+    }
+    watcher.kill();
+    watcher.waitForFinished(5000);
+    PrintFigures("real binary under Xvfb: launch to mapped main window", ms);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--process") {
+        QCoreApplication application(argc, argv);
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            // Again, on an X server of its own.
+            return QProcess::execute(QStringLiteral("xvfb-run"),
+                                     {QStringLiteral("-a"), QStringLiteral("-s"),
+                                      QStringLiteral("-screen 0 1024x768x24"),
+                                      QCoreApplication::applicationFilePath(),
+                                      QStringLiteral("--process")});
+        }
+        return RealProcess();
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return InProcess();
+}
