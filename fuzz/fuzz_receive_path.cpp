@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,27 @@ void TakeFrames()
     }
 }
 
+// Makes the bytes a sequence of well-formed frames (sync byte, payload length
+// cut to what is left and to the payload area, both checksums), so that the
+// payload path and the taking of frames are reached as often as the rejects.
+void RepairFrames(std::vector<std::uint8_t>& bytes)
+{
+    std::size_t at = 0;
+    while (bytes.size() - at >= static_cast<std::size_t>(kFrameHeaderSize)) {
+        std::uint8_t* header = bytes.data() + at;
+        const std::size_t left = bytes.size() - at - kFrameHeaderSize;
+        const std::size_t announced = static_cast<std::size_t>(header[4] | (header[5] << 8));
+        const std::size_t length =
+            std::min({announced, left, static_cast<std::size_t>(kPayloadAreaSize)});
+        header[0] = kFrameSync;
+        header[4] = static_cast<std::uint8_t>(length & 0xFFU);
+        header[5] = static_cast<std::uint8_t>(length >> 8);
+        header[6] = FrameChecksum(header, kFrameHeaderSize, static_cast<int>(length));
+        header[7] = FrameChecksum(header, 0, 7);
+        at += kFrameHeaderSize + length;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -63,16 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link = SlotLink{};
     link.protocol = kProtocolTcp;
 
-    // First byte: the piece size (1..256) in which the bytes arrive.
-    const std::size_t piece = static_cast<std::size_t>(data[0]) + 1;
-    std::size_t at = 1;
-    while (at < size) {
-        const std::size_t arrived = std::min(piece, size - at);
+    // First byte: bit 7 makes the rest well-formed frames; bits 0..6 the piece
+    // size (1..128) in which the bytes arrive.
+    const std::size_t piece = static_cast<std::size_t>(data[0] & 0x7FU) + 1;
+    std::vector<std::uint8_t> stream(data + 1, data + size);
+    if ((data[0] & 0x80U) != 0)
+        RepairFrames(stream);
+    std::size_t at = 0;
+    while (at < stream.size()) {
+        const std::size_t arrived = std::min(piece, stream.size() - at);
         const std::span<std::uint8_t> space = ReceiveSpace(kSlot);
         Require(space.data() + space.size() == link.receiveBuffer.data() + kReceiveBufferSize);
         const std::size_t stored = std::min(arrived, space.size());
         if (stored > 0)
-            std::memcpy(space.data(), data + at, stored);
+            std::memcpy(space.data(), stream.data() + at, stored);
         // A read may report more than the room it was given: the count still
         // only grows by the room.
         CommitReceived(kSlot, static_cast<int>(arrived));

@@ -36,6 +36,8 @@ struct SlotLink {
 };
 
 struct LinkState {
+    // Qt defines `slots` as a macro: code that includes Qt headers reaches a
+    // slot through SlotOf, or is built with QT_NO_KEYWORDS.
     std::array<SlotLink, kLinkSlots> slots;
     std::int32_t currentSlot = 0;    // 0 .. 8
     std::int32_t lastLinkStatus = 0; // of the last OpenComConfig or ConnectToTCPServer

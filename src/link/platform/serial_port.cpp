@@ -52,24 +52,22 @@ bool ParityFor(int parity, QSerialPort::Parity& out)
 // until someone closes it. The error bits tell the next GetComStat.
 void WatchErrors(int number, QSerialPort* port)
 {
-    QObject::connect(port, &QSerialPort::errorOccurred, port,
-                     [number, port](QSerialPort::SerialPortError error) {
-                         auto& ports = Ports();
-                         auto it = ports.find(number);
-                         if (it == ports.end() || it->second.port.get() != port)
-                             return;
-                         switch (error) {
-                         case QSerialPort::ReadError: it->second.errorBits |= kComErrRead; break;
-                         case QSerialPort::WriteError: it->second.errorBits |= kComErrWrite; break;
-                         case QSerialPort::ResourceError:
-                             it->second.errorBits |= kComErrDeviceLost;
-                             break;
-                         default: return; // time-outs and set-up errors are reported by the caller
-                         }
-                         it->second.errorBits |= kComErrDeviceLost;
-                         if (port->isOpen())
-                             port->close();
-                     });
+    const auto onError = [number, port](QSerialPort::SerialPortError error) {
+        auto& ports = Ports();
+        auto it = ports.find(number);
+        if (it == ports.end() || it->second.port.get() != port)
+            return;
+        switch (error) {
+        case QSerialPort::ReadError: it->second.errorBits |= kComErrRead; break;
+        case QSerialPort::WriteError: it->second.errorBits |= kComErrWrite; break;
+        case QSerialPort::ResourceError: break;
+        default: return; // time-outs and set-up errors are reported by the caller
+        }
+        it->second.errorBits |= kComErrDeviceLost;
+        if (port->isOpen())
+            port->close();
+    };
+    QObject::connect(port, &QSerialPort::errorOccurred, port, onError);
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+// Opening, closing and sending on the slots' links, and the data-ready path
+// of the slot TCP callbacks, against simulated sensors.
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/link_state.h"
+#include "link/platform/serial_port.h"
+#include "link/platform/tcp_client.h"
+#include "link/transport.h"
+#include "link_test_support.h"
+#include "recording/run_state.h"
+#include "support/sensor_sim.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPollReplyBytes = 8 + 32;
+
+int UnusedTcpPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort(); // closed again when the server goes
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLinks(); }
+    void TearDown() override { ResetLinks(); }
+};
+
+} // namespace
+
+TEST(BaudRate, indexSelectsTheRateAndAnythingElseIs115200)
+{
+    const struct {
+        int index;
+        long baud;
+    } cases[] = {{0, 9600},   {1, 19200},  {2, 38400},  {3, 57600},
+                 {4, 115200}, {5, 115200}, {7, 115200}, {65535, 115200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BaudRateForIndex(c.index), c.baud) << c.index;
+}
+
+TEST_F(TransportTest, failedTcpConnectsShowTheirTextsAndDeactivateTheSlot)
+{
+    const struct {
+        const char* what;
+        std::string host;
+        int port;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"nothing listens", "127.0.0.1", UnusedTcpPort(), kTcpFailedToConnect, "FailedToConnect"},
+        {"unknown host", "sensor.invalid", 10001, kTcpUnableToEstablishConnection,
+         "UnableToEstablishConnection"},
+        {"port out of range", "127.0.0.1", 70000, kTcpInvalidParameter, "InvalidParameter"},
+    };
+    for (const auto& c : cases) {
+        SetTcpSlot(4, c.port, c.host);
+        SlotOf(4).connected = 0;
+        EXPECT_EQ(OpenSlot(4), c.status) << c.what;
+        EXPECT_EQ(Links().linkErrorText, c.text) << c.what;
+        EXPECT_EQ(SlotOf(4).active, 0) << c.what;
+        EXPECT_EQ(SlotOf(4).connected, 0) << c.what;
+    }
+}
+
+TEST_F(TransportTest, failedSerialOpensShowTheirTexts)
+{
+    ComPortsDir dir;
+    dir.map(9, dir.path() + "/no-such-device");
+    const struct {
+        int comPort;
+        int status;
+        const char* text;
+    } cases[] = {
+        {9, kComNoSerialPortFound, "No serial port found"},
+        {0, kComInvalidPortNumber, "Invalid port number"},
+    };
+    for (const auto& c : cases) {
+        SetSerialSlot(2, c.comPort);
+        EXPECT_EQ(OpenSlot(2), c.status) << c.comPort;
+        EXPECT_EQ(Links().linkErrorText, c.text) << c.comPort;
+        EXPECT_EQ(SlotOf(2).active, 1) << "a serial open leaves the active flag";
+    }
+}
+
+TEST_F(TransportTest, connectionUnderTestDisconnectsEverySensorSlot)
+{
+    SensorSim sim({"--tcp", "0", "--tcp", "0", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    SetTcpSlot(2, sim.tcpPort(1));
+    SetTcpSlot(5, sim.tcpPort(2));
+    ASSERT_EQ(OpenSlot(2), 0);
+    ASSERT_EQ(OpenSlot(5), 0);
+    ASSERT_TRUE(sim.waitForLine("event 2 connected"));
+
+    // A sensor slot reopens only itself.
+    ASSERT_EQ(OpenSlot(2), 0);
+    EXPECT_EQ(SlotOf(2).connected, 1);
+    EXPECT_EQ(SlotOf(5).connected, 1);
+
+    SetTcpSlot(0, sim.tcpPort(3));
+    ASSERT_EQ(OpenSlot(0), 0);
+    EXPECT_EQ(SlotOf(0).connected, 1);
+    EXPECT_EQ(SlotOf(2).connected, 0);
+    EXPECT_EQ(SlotOf(5).connected, 0);
+    EXPECT_TRUE(sim.waitForLine("event 2 closed"));
+    EXPECT_EQ(ClientTCPWrite(SlotOf(5).tcpHandle, RequestBuffer().data(), 8, 100),
+              kTcpNoConnectionEstablished);
+}
+
+TEST_F(TransportTest, broadcastReachesActiveSlotsOnly)
+{
+    ComPortsDir dir;
+    SensorSim sim({"--tcp", "0", "--serial", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    dir.map(3, sim.ptyPath(2));
+    SetTcpSlot(1, sim.tcpPort(1));
+    SetSerialSlot(6, 3);
+    SetTcpSlot(8, sim.tcpPort(3));
+    for (int slot : {1, 6, 8})
+        ASSERT_EQ(OpenSlot(slot), 0) << slot;
+    SlotOf(8).active = 0;
+
+    BuildRequest(kCommandPoll, 0, 0, 0);
+    BroadcastRequest();
+    EXPECT_TRUE(ProcessEventsUntil([] {
+        return SlotOf(1).receiveCount == kPollReplyBytes && GetInQLen(3) == kPollReplyBytes;
+    }));
+    const auto counts = sim.counts();
+    EXPECT_EQ(counts.at(1).requests, 1);
+    EXPECT_EQ(counts.at(2).requests, 1);
+    EXPECT_EQ(counts.at(3).requests, 0);
+}
+
+TEST_F(TransportTest, closeAllLinksStopsAStreamOnlyInRecordModeTwo)
+{
+    for (int mode : {0, 1, 2}) {
+        SensorSim sim({"--tcp", "0"});
+        ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+        SetTcpSlot(3, sim.tcpPort(1));
+        ASSERT_EQ(OpenSlot(3), 0);
+        TheRunState().recordMode = static_cast<std::uint16_t>(mode);
+        CloseAllLinks(1);
+        EXPECT_EQ(SlotOf(3).connected, 0);
+        EXPECT_TRUE(sim.waitForLine("event 1 closed"));
+        EXPECT_EQ(sim.counts().at(1).requests, mode == 2 ? 1 : 0) << "record mode " << mode;
+    }
+}
+
+// A slot that is not connected reads nothing; the bytes wait on the
+// conversation and arrive once the slot is connected and its count reset.
+// Bytes beyond a full receive buffer likewise wait and arrive as soon as the
+// receiver makes room, without any new data from the sensor.
+TEST_F(TransportTest, bytesWaitingOnTheConversationArriveWhenThereIsRoom)
+{
+    SensorSim sim({"--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    SetTcpSlot(1, sim.tcpPort(1));
+    ASSERT_EQ(OpenSlot(1), 0);
+    SlotLink& link = SlotOf(1);
+
+    constexpr int kPolls = 40; // 1600 reply bytes for a 1024-byte buffer
+    BuildRequest(kCommandPoll, 0, 0, 0);
+    link.connected = 0;
+    for (int i = 0; i < kPolls; ++i)
+        ClientTCPWrite(link.tcpHandle, RequestBuffer().data(), 8, 3000);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return ClientTCPBytesWaiting(link.tcpHandle) == kPolls * kPollReplyBytes; }));
+    EXPECT_EQ(link.receiveCount, 0);
+
+    link.connected = 1;
+    ResetReceiveCount(1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
+    ProcessEventsFor(50);
+    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
+    const int surplus = kPolls * kPollReplyBytes - kReceiveBufferSize;
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), surplus);
+
+    // Taking one frame keeps what followed it and makes room for the rest.
+    const std::uint8_t secondFrameStart = link.receiveBuffer[kPollReplyBytes];
+    ConsumeFrame(1, kPollReplyBytes);
+    EXPECT_EQ(link.receiveBuffer[0], secondFrameStart);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), surplus - kPollReplyBytes);
+    ReplyHeader header;
+    EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
+
+    ResetReceiveCount(1);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == surplus - kPollReplyBytes; }));
+    EXPECT_EQ(sim.counts().at(1).requests, kPolls);
+}
+
+// When the far end of a serial link disappears the port is closed on its first
+// error, and the next status read reports the error once.
+TEST_F(TransportTest, serialFarEndDisappearingClosesThePort)
+{
+    ComPortsDir dir;
+    SensorSim sim({"--serial", "--fault", "disconnect:1"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    dir.map(4, sim.ptyPath(1));
+    SetSerialSlot(1, 4);
+    ASSERT_EQ(OpenSlot(1), 0);
+
+    BuildRequest(kCommandPoll, 0, 0, 0);
+    Links().currentSlot = 1;
+    EXPECT_EQ(ExchangeRequest(8), 1); // the one frame before the link goes
+    ASSERT_TRUE(ProcessEventsUntil([] { return GetInQLen(4) == kComPortNotOpen; }));
+    EXPECT_GT(GetComStat(4) & kComErrDeviceLost, 0);
+    EXPECT_EQ(GetComStat(4), kComPortNotOpen);
+    EXPECT_EQ(ComWrt(4, RequestBuffer().data(), 8), kComPortNotOpen);
+}
