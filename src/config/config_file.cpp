@@ -20,7 +20,7 @@ void CopyIntoLinkStateAndRunRecord(const ConfigRecord& record)
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
         const SensorSettings& sensor = record.sensors[index - 1];
-        SlotLink& link = Links().slots[index];
+        SlotLink& link = Links().slot[index];
         link.active = sensor.enable;
         link.protocol = sensor.protocol;
         link.comPort = sensor.comPort;

@@ -58,7 +58,7 @@ void OpenTcpLink()
 {
     const int s = IsLinkSlot(Links().currentSlot) ? Links().currentSlot : 0;
     if (s == 0) {
-        for (SlotLink& link : Links().slots)
+        for (SlotLink& link : Links().slot)
             Disconnect(link);
     } else {
         Disconnect(SlotOf(s));
@@ -112,7 +112,7 @@ void CloseAllLinks(int stopStream)
         BuildRequest(kCommandStream, 0, 0, 0);
         BroadcastRequest();
     }
-    for (SlotLink& link : Links().slots) {
+    for (SlotLink& link : Links().slot) {
         Disconnect(link);
         CloseCom(link.comPort);
     }

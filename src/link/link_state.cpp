@@ -8,15 +8,15 @@ LinkState& Links()
 
 SlotLink& SlotOf(int slot)
 {
-    return Links().slots[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
+    return Links().slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
 }
 
 void SetLinkDefaults()
 {
     LinkState& links = Links();
     links.currentSlot = 0;
-    links.slots[0].comPort = 1;
-    links.slots[0].baudRateIndex = 4;
-    for (SlotLink& slot : links.slots)
+    links.slot[0].comPort = 1;
+    links.slot[0].baudRateIndex = 4;
+    for (SlotLink& slot : links.slot)
         slot.connected = 0;
 }

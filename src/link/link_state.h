@@ -36,12 +36,10 @@ struct SlotLink {
 };
 
 struct LinkState {
-    // Qt defines `slots` as a macro: code that includes Qt headers reaches a
-    // slot through SlotOf, or is built with QT_NO_KEYWORDS.
-    std::array<SlotLink, kLinkSlots> slots;
-    std::int32_t currentSlot = 0;    // 0 .. 8
-    std::int32_t lastLinkStatus = 0; // of the last OpenComConfig or ConnectToTCPServer
-    std::string linkErrorText;       // up to 47 bytes
+    std::array<SlotLink, kLinkSlots> slot; // indexed by slot number 0 .. 8
+    std::int32_t currentSlot = 0;          // 0 .. 8
+    std::int32_t lastLinkStatus = 0;       // of the last OpenComConfig or ConnectToTCPServer
+    std::string linkErrorText;             // up to 47 bytes
 };
 
 LinkState& Links();

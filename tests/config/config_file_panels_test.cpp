@@ -55,7 +55,7 @@ void ExpectCopiesOf(const ConfigRecord& record)
 {
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         const SensorSettings& s = record.sensors[static_cast<std::size_t>(slot - 1)];
-        const SlotLink& link = Links().slots[static_cast<std::size_t>(slot)];
+        const SlotLink& link = Links().slot[static_cast<std::size_t>(slot)];
         EXPECT_EQ(link.active, s.enable) << slot;
         EXPECT_EQ(link.protocol, s.protocol) << slot;
         EXPECT_EQ(link.comPort, s.comPort) << slot;

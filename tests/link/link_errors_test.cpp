@@ -59,12 +59,12 @@ TEST(LinkDefaults, slotZeroOnComOneAt115200AndNothingConnected)
 {
     Links() = LinkState{};
     Links().currentSlot = 5;
-    for (SlotLink& slot : Links().slots)
+    for (SlotLink& slot : Links().slot)
         slot.connected = 1;
     SetLinkDefaults();
     EXPECT_EQ(Links().currentSlot, 0);
-    EXPECT_EQ(Links().slots[0].comPort, 1);
-    EXPECT_EQ(Links().slots[0].baudRateIndex, 4);
-    for (const SlotLink& slot : Links().slots)
+    EXPECT_EQ(Links().slot[0].comPort, 1);
+    EXPECT_EQ(Links().slot[0].baudRateIndex, 4);
+    for (const SlotLink& slot : Links().slot)
         EXPECT_EQ(slot.connected, 0);
 }
