@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-30}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs -r clang-format-14 --dry-run -Werror
@@ -14,14 +16,14 @@ git ls-files '*.cpp' '*.h' | xargs -r clang-format-14 --dry-run -Werror
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 | tee "$logs/plain"
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=address,undefined \
   -DQUARVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tee "$logs/sanitized"
 
 echo "== fuzz (${fuzz_seconds} s per target)"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -34,3 +36,8 @@ for target in build-fuzz/bin/fuzz_*; do
   rm -rf "$corpus"
 done
 echo "== all checks passed"
+# One closing line for both test runs: ctest's own summary says "out of N".
+total=$(cat "$logs/plain" "$logs/sanitized" |
+  sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' |
+  awk '{failed += $1; total += $2} END {print total - failed, failed}')
+echo "tests: ${total% *} passed, ${total#* } failed"
