@@ -33,6 +33,7 @@ struct SlotLink {
     ReplyHeader replyHeader; // of the slot's latest good reply header
     std::int32_t headerReceived = 0;
     std::int32_t payloadReceived = 0;
+    double sampleCount = 0.0; // accepted replies of the slot in this run
 };
 
 struct LinkState {

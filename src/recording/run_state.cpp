@@ -12,3 +12,9 @@ RunRecord& TheRunRecord()
     static RunRecord record;
     return record;
 }
+
+std::array<std::int16_t, 16>& CurrentValues()
+{
+    static std::array<std::int16_t, 16> values{};
+    return values;
+}

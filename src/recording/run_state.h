@@ -2,6 +2,7 @@
 // only when they are 1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct RunState {
@@ -15,3 +16,7 @@ struct RunState {
 };
 
 RunState& TheRunState();
+
+// DATA1 to DATA16 of the last accepted reply ([0] = DATA1): set by the
+// acquisition cycle, read by the row writer and the value displays.
+std::array<std::int16_t, 16>& CurrentValues();
