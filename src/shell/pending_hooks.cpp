@@ -90,55 +90,6 @@ int CBF_EditSelectDataRec(int, int, int, void*, int, int)
     return 0;
 }
 
-// ------------------------------------------------------------ sensor link: connection set-up panel
-// Close: the pop-up removed, nothing assigned. Already complete.
-int CBF_COMCONFP(int, int event, void*, int, int)
-{
-    if (event == EVENT_CLOSE)
-        RemovePopup(0);
-    return 0;
-}
-// Commit: ApplyTestProtocolRule; right click: help text.
-int CBF_EditConfComProtocol(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Right click: help text.
-int CBF_EditSelectConfComPort(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Right click: help text.
-int CBF_EditSelectConfBaudrate(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Commit: slot 0 address and the address history; right click: help text.
-int CBF_StringConfIpAdress(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Right click: help text.
-int CBF_StringConfPortNumber(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Commit: TryConnection on slot 0; right click: help text.
-int CBF_ButtonConfTryToConnect(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Commit: AssignConnectionSet, ShowConnectionDetails, ApplyProtocolVisibilityRule, pop-up removed.
-int CBF_ButtonAssignConSetToSensor(int, int, int, void*, int, int)
-{
-    return 0;
-}
-// Right click: help text.
-int CBF_DispStatus(int, int, int, void*, int, int)
-{
-    return 0;
-}
-
 // ------------------------------------------------------------ sensor link: acquisition cycle
 // Timer tick: pacing flag := 0.
 int CBF_TimerSlowDown(int, int, int, void*, int, int)
