@@ -234,6 +234,27 @@ TEST_F(ConnectionPanelTest, silentSensorShowsTimeout)
     EXPECT_EQ(sim.counts().at(1).requests, 2);
 }
 
+// Choosing the protocol takes it into slot 0 and shows the controls that
+// belong to it.
+TEST_F(ConnectionPanelTest, choosingTheProtocolShowsItsControls)
+{
+    OpenFromSlot(1);
+    QWidget* protocol = ControlWidget(panel(), COMCONFP_PROTOCOL);
+    const struct {
+        Qt::Key key;
+        int protocol;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}};
+    for (const auto& step : steps) {
+        QTest::keyClick(protocol, step.key);
+        const int serial = step.protocol == 0 ? 1 : 0;
+        EXPECT_EQ(SlotOf(0).protocol, step.protocol);
+        EXPECT_EQ(Attribute(panel(), COMCONFP_COMPORT, ATTR_VISIBLE), serial);
+        EXPECT_EQ(Attribute(panel(), COMCONFP_BAUDRATE, ATTR_VISIBLE), serial);
+        EXPECT_EQ(Attribute(panel(), COMCONFP_IPADDRESS, ATTR_VISIBLE), 1 - serial);
+        EXPECT_EQ(Attribute(panel(), COMCONFP_PORTNUMBER, ATTR_VISIBLE), 1 - serial);
+    }
+}
+
 // Every committed address goes to the top of the history; one already there
 // moves up instead of appearing twice; the eleventh pushes the oldest out.
 TEST_F(ConnectionPanelTest, addressHistoryKeepsTenDistinctAddressesMostRecentFirst)
