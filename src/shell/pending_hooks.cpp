@@ -139,13 +139,6 @@ int CBF_DispStatus(int, int, int, void*, int, int)
     return 0;
 }
 
-// ------------------------------------------------------------ sensor link: acquisition cycle
-// Timer tick: pacing flag := 0.
-int CBF_TimerSlowDown(int, int, int, void*, int, int)
-{
-    return 0;
-}
-
 // ------------------------------------------------------------ recording: run control
 // Start, pause, continue and stop a recording run.
 void CBF_MenuBarRunDataRec(int, int, void*, int) {}

@@ -1,0 +1,240 @@
+// The stream cycle of record mode 2 against simulated sensors over loopback
+// TCP and pseudo-terminal serial links, on the real panels.
+#include "acquisition_test_support.h"
+#include "link/acquisition.h"
+#include "link/link_state.h"
+#include "recording/run_state.h"
+#include "shell/panel_ids.h"
+#include "shell/platform/ui_platform.h"
+#include "support/panel_set_fixture.h"
+
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StreamCycleTest : public PanelSetFixture {
+protected:
+    void TearDown() override
+    {
+        ResetLinks();
+        PanelSetFixture::TearDown();
+    }
+
+    static bool FailureShown(int slot)
+    {
+        int onDisplay = -1;
+        int onSummary = -1;
+        const auto index = static_cast<std::size_t>(slot);
+        GetCtrlAttribute(panels().sensorDisplay[index], PAGEPC4_FAILURE, ATTR_VISIBLE, onDisplay);
+        GetCtrlAttribute(panels().sensorSummary[index], PAGEPC8_FAILURE, ATTR_VISIBLE, onSummary);
+        EXPECT_EQ(onDisplay, onSummary) << "slot " << slot;
+        return onDisplay == 1;
+    }
+};
+
+// Streams until every one of the first slotCount slots has `wanted` samples,
+// then silences the simulator, lets what is under way arrive and ends the run
+// once nothing more comes. The counts are the simulator's final ones.
+std::map<int, SensorSim::Counts> StreamThenSilence(SimulatedSlots& slots, int slotCount,
+                                                   double wanted)
+{
+    SetRunSettings(kRecordModeStream, 0, 0);
+    bool silenced = false;
+    QDeadlineTimer quiet;
+    double lastTotal = -1;
+    const bool inTime = RunCycle(
+        [&] {
+            double total = 0;
+            double least = 1e9;
+            for (int s = 1; s <= slotCount; ++s) {
+                total += SlotOf(s).sampleCount;
+                least = std::min(least, SlotOf(s).sampleCount);
+            }
+            if (!silenced) {
+                if (least < wanted)
+                    return false;
+                EXPECT_TRUE(slots.sim().control("fault all silence/data on").startsWith("ok"));
+                silenced = true;
+                quiet.setRemainingTime(500);
+                lastTotal = total;
+                return false;
+            }
+            if (total != lastTotal) {
+                lastTotal = total;
+                quiet.setRemainingTime(500);
+            }
+            return quiet.hasExpired();
+        },
+        30000);
+    EXPECT_TRUE(inTime) << "the stream did not reach " << wanted << " samples per slot";
+    return slots.sim().stop();
+}
+
+// Rows whose values are the counter signal's samples from `first` on, one
+// after the other: word i of sample n is n + i.
+void ExpectConsecutiveSamples(const std::vector<std::vector<int>>& rows)
+{
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        ASSERT_EQ(rows[k].size(), 16u) << "row " << k;
+        const int n = rows[0][0] + static_cast<int>(k);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(rows[k][static_cast<std::size_t>(i)], n + i) << "row " << k;
+    }
+}
+
+} // namespace
+
+// Every streamed frame is a row, over TCP and RS-232, and frames that arrive
+// glued together over TCP each give their reading.
+TEST_F(StreamCycleTest, everyStreamedFrameIsARow)
+{
+    SimulatedSlots slots({"--signal", "counter", "--rate", "50",     //
+                          "--tcp", "0",                              // 1
+                          "--serial", "--baud", "0",                 // 2
+                          "--tcp", "0", "--fault", "glue:3/data",    // 3
+                          "--tcp", "0", "--fault", "glue:25/data"}); // 4: 1000 bytes
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(4);
+    auto counts = StreamThenSilence(slots, 4, 50);
+
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        const auto rows = files.rows(s);
+        EXPECT_EQ(static_cast<long long>(rows.size()),
+                  counts[s].frames - 1); // less the start reply
+        EXPECT_EQ(SlotOf(s).sampleCount, static_cast<double>(rows.size()));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], 0);
+        ExpectConsecutiveSamples(rows);
+    }
+    EXPECT_EQ(TheRunState().cycleCounter, 0);
+}
+
+// Frames written in pieces of every size from one byte up: each slot records
+// the same consecutive samples as an unbroken stream would.
+TEST_F(StreamCycleTest, framesSplitAtAnyOffsetGiveTheSameRows)
+{
+    const int sizes[] = {1, 2, 3, 5, 7, 8, 9, 39};
+    QStringList args{"--signal", "counter", "--rate", "20"};
+    for (int size : sizes)
+        args << "--tcp"
+             << "0"
+             << "--fault" << QStringLiteral("split:%1,1/data").arg(size);
+    SimulatedSlots slots(args);
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(8);
+    auto counts = StreamThenSilence(slots, 8, 8);
+
+    for (int s = 1; s <= 8; ++s) {
+        SCOPED_TRACE("pieces of " + std::to_string(sizes[s - 1]));
+        const auto rows = files.rows(s);
+        EXPECT_EQ(static_cast<long long>(rows.size()), counts[s].frames - 1);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], 0);
+        ExpectConsecutiveSamples(rows);
+    }
+}
+
+// Over RS-232 the input queue is flushed after each frame: two frames that
+// arrive together give one reading, the first of the two.
+TEST_F(StreamCycleTest, gluedFramesOverRs232GiveOneReading)
+{
+    SimulatedSlots slots({"--signal", "counter", "--rate", "50", "--serial", "--baud", "0",
+                          "--fault", "glue:2/data"});
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(1);
+    auto counts = StreamThenSilence(slots, 1, 10);
+
+    const auto rows = files.rows(1);
+    EXPECT_EQ(static_cast<long long>(rows.size()), (counts[1].frames - 1) / 2);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(rows[k][0], 2 * static_cast<int>(k)) << "row " << k;
+}
+
+// Bad frames in a stream are dropped silently: the slot finds the next good
+// frame, writes nothing for the bad one and shows no failure.
+TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
+{
+    SimulatedSlots slots({"--signal",
+                          "counter",
+                          "--rate",
+                          "50", //
+                          "--tcp",
+                          "0",
+                          "--fault",
+                          "bad-header@3/data", // 1
+                          "--serial",
+                          "--baud",
+                          "0",
+                          "--fault",
+                          "bad-header@3/data", // 2
+                          "--tcp",
+                          "0",
+                          "--fault",
+                          "bad-payload@4/data", // 3
+                          "--tcp",
+                          "0",
+                          "--fault",
+                          "garbage:11@2/data"}); // 4
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(4);
+    auto counts = StreamThenSilence(slots, 4, 20);
+
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        const auto rows = files.rows(s);
+        const long long lost = s == 4 ? 0 : counts[s].faulted; // garbage precedes a good frame
+        EXPECT_EQ(static_cast<long long>(rows.size()), counts[s].frames - 1 - lost);
+        EXPECT_GE(counts[s].faulted, 6);
+        EXPECT_FALSE(FailureShown(s));
+        for (std::size_t k = 1; k < rows.size(); ++k)
+            EXPECT_GT(rows[k][0], rows[k - 1][0]) << "row " << k;
+    }
+}
+
+// A frame that announces no payload is a reading of sixteen zeros in a stream;
+// the payload bytes that still follow it are skipped.
+TEST_F(StreamCycleTest, frameWithoutPayloadIsAReadingOfZeros)
+{
+    SimulatedSlots slots({"--signal", "constant:7", "--rate", "50",                  //
+                          "--tcp", "0", "--fault", "oversize:0/data",                // 1
+                          "--serial", "--baud", "0", "--fault", "oversize:0/data"}); // 2
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(2);
+    auto counts = StreamThenSilence(slots, 2, 10);
+
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        const auto rows = files.rows(s);
+        EXPECT_EQ(static_cast<long long>(rows.size()), counts[s].frames - 1);
+        for (const auto& row : rows)
+            EXPECT_EQ(row, std::vector<int>(16, 0));
+    }
+}
+
+// A sensor that does not answer the stream start shows "CONNECTION FAILURE"
+// and its failure indicator and takes no part; the others stream on.
+TEST_F(StreamCycleTest, sensorFailingTheStreamStartLeavesTheRun)
+{
+    SimulatedSlots slots({"--signal", "counter", "--rate", "50", "--tcp", "0", //
+                          "--tcp", "0", "--fault", "silence/stream"});
+    ASSERT_EQ(slots.error(), "");
+    RunOutputFiles files(2);
+    SetRunSettings(kRecordModeStream, 0, 0);
+    ASSERT_TRUE(RunCycle([] { return SlotOf(1).sampleCount >= 5; }, 20000));
+
+    EXPECT_EQ(SlotOf(2).active, 0);
+    EXPECT_EQ(SlotOf(1).active, 1);
+    std::string onDisplay;
+    std::string onSummary;
+    GetCtrlVal(panels().sensorDisplay[2], PAGEPC4_STATUS, onDisplay);
+    GetCtrlVal(panels().sensorSummary[2], PAGEPC8_STATUS, onSummary);
+    EXPECT_EQ(onDisplay, "CONNECTION FAILURE");
+    EXPECT_EQ(onSummary, "CONNECTION FAILURE");
+    EXPECT_TRUE(FailureShown(2));
+    EXPECT_FALSE(FailureShown(1));
+    EXPECT_GE(files.rows(1).size(), 5u);
+    EXPECT_TRUE(files.rows(2).empty());
+}
