@@ -56,8 +56,8 @@ protected:
 // at the record interval during the run and is off after it.
 TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
 {
-    SimulatedSlots slots({"--signal", "counter", "--tcp", "0", "--serial"});
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--tcp", "0", "--serial"});
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(2);
     SetRunSettings(kRecordModeCount, 1, 5);
 
@@ -77,7 +77,7 @@ TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
     GetCtrlAttribute(panels().mainPanel, MAINP_TIMER, ATTR_ENABLED, enabledAfter);
     EXPECT_EQ(enabledAfter, 0);
 
-    auto counts = slots.sim().counts();
+    auto counts = sensors.sim().counts();
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE("slot " + std::to_string(s));
         EXPECT_EQ(counts[s].requests, 5);
@@ -109,15 +109,15 @@ TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
 // a polling run and leaves the failure indicator as it was.
 TEST_F(PollingCycleTest, faultySensorsShowFailureEveryPassAndTheRunStillEnds)
 {
-    SimulatedSlots slots({"--signal", "counter",                                         //
-                          "--tcp",    "0",                                               // 1 good
-                          "--tcp",    "0",       "--fault",         "silence/poll",      // 2
-                          "--serial", "--fault", "bad-header/poll",                      // 3
-                          "--tcp",    "0",       "--fault",         "bad-payload/poll",  // 4
-                          "--tcp",    "0",       "--fault",         "bad-sync/poll",     // 5
-                          "--tcp",    "0",       "--fault",         "oversize:0/poll",   // 6
-                          "--tcp",    "0",       "--fault",         "oversize:0/poll"}); // 7
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter",                                         //
+                            "--tcp",    "0",                                               // 1 good
+                            "--tcp",    "0",       "--fault",         "silence/poll",      // 2
+                            "--serial", "--fault", "bad-header/poll",                      // 3
+                            "--tcp",    "0",       "--fault",         "bad-payload/poll",  // 4
+                            "--tcp",    "0",       "--fault",         "bad-sync/poll",     // 5
+                            "--tcp",    "0",       "--fault",         "oversize:0/poll",   // 6
+                            "--tcp",    "0",       "--fault",         "oversize:0/poll"}); // 7
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(7);
     SetRunSettings(kRecordModeCount, 1, 3);
     SetFailureShown(6, 1);
@@ -126,7 +126,7 @@ TEST_F(PollingCycleTest, faultySensorsShowFailureEveryPassAndTheRunStillEnds)
     int passesSeen = 0;
     ASSERT_TRUE(RunCycle(
         [&] {
-            // Between passes: the slots that failed the pass just ended.
+            // Between passes: the sensors that failed the pass just ended.
             if (TheRunState().cycleCounter > passesSeen) {
                 passesSeen = TheRunState().cycleCounter;
                 int failing = 0;
@@ -140,7 +140,7 @@ TEST_F(PollingCycleTest, faultySensorsShowFailureEveryPassAndTheRunStillEnds)
 
     EXPECT_EQ(TheRunState().cycleCounter, 3);
     EXPECT_EQ(shownAfterPass, (std::vector<int>{4, 4}));
-    auto counts = slots.sim().counts();
+    auto counts = sensors.sim().counts();
     for (int s = 1; s <= 7; ++s)
         EXPECT_EQ(counts[s].requests, 3) << "slot " << s;
     EXPECT_EQ(files.rows(1).size(), 3u);
@@ -159,8 +159,8 @@ TEST_F(PollingCycleTest, faultySensorsShowFailureEveryPassAndTheRunStillEnds)
 // that arrived and writes its row, then the cycle ends without a further pass.
 TEST_F(PollingCycleTest, stopWhileWaitingForTheTickLetsThePassTakeItsReplies)
 {
-    SimulatedSlots slots({"--signal", "counter", "--tcp", "0", "--serial"});
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--tcp", "0", "--serial"});
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(2);
     SetRunSettings(kRecordModePoll, 60, 0);
 
@@ -170,15 +170,15 @@ TEST_F(PollingCycleTest, stopWhileWaitingForTheTickLetsThePassTakeItsReplies)
     EXPECT_EQ(TheRunState().cycleCounter, 1);
     EXPECT_EQ(files.rows(1).size(), 1u);
     EXPECT_EQ(files.rows(2).size(), 1u);
-    EXPECT_EQ(slots.sim().counts()[1].requests, 1);
+    EXPECT_EQ(sensors.sim().counts()[1].requests, 1);
 }
 
 // A pause holds the pass after its tick; on continue the pass takes the reply
 // that arrived meanwhile. A stop while paused ends the run.
 TEST_F(PollingCycleTest, pauseHoldsThePassUntilContinueAndStopEndsAPause)
 {
-    SimulatedSlots slots({"--signal", "counter", "--tcp", "0"});
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--tcp", "0"});
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(1);
     SetRunSettings(kRecordModePoll, 1, 0);
     TheRunState().pauseFlag = 1; // chosen while the sensors were connected
@@ -199,7 +199,7 @@ TEST_F(PollingCycleTest, pauseHoldsThePassUntilContinueAndStopEndsAPause)
     // Pass 1 ran on continue; pass 2 held by the second pause, ended by the stop.
     EXPECT_EQ(TheRunState().cycleCounter, 2);
     EXPECT_EQ(files.rows(1).size(), 2u);
-    EXPECT_EQ(slots.sim().counts()[1].requests, 2);
+    EXPECT_EQ(sensors.sim().counts()[1].requests, 2);
 }
 
 // Record count 0 ends only when the 16-bit cycle counter wraps to 0. No slot is

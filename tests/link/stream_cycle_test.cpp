@@ -34,10 +34,10 @@ protected:
     }
 };
 
-// Streams until every one of the first slotCount slots has `wanted` samples,
+// Streams until every one of the first slotCount sensors has `wanted` samples,
 // then silences the simulator, lets what is under way arrive and ends the run
 // once nothing more comes. The counts are the simulator's final ones.
-std::map<int, SensorSim::Counts> StreamThenSilence(SimulatedSlots& slots, int slotCount,
+std::map<int, SensorSim::Counts> StreamThenSilence(SimulatedSlots& sensors, int slotCount,
                                                    double wanted)
 {
     SetRunSettings(kRecordModeStream, 0, 0);
@@ -55,7 +55,7 @@ std::map<int, SensorSim::Counts> StreamThenSilence(SimulatedSlots& slots, int sl
             if (!silenced) {
                 if (least < wanted)
                     return false;
-                EXPECT_TRUE(slots.sim().control("fault all silence/data on").startsWith("ok"));
+                EXPECT_TRUE(sensors.sim().control("fault all silence/data on").startsWith("ok"));
                 silenced = true;
                 quiet.setRemainingTime(500);
                 lastTotal = total;
@@ -69,7 +69,7 @@ std::map<int, SensorSim::Counts> StreamThenSilence(SimulatedSlots& slots, int sl
         },
         30000);
     EXPECT_TRUE(inTime) << "the stream did not reach " << wanted << " samples per slot";
-    return slots.sim().stop();
+    return sensors.sim().stop();
 }
 
 // Rows whose values are the counter signal's samples from `first` on, one
@@ -90,14 +90,14 @@ void ExpectConsecutiveSamples(const std::vector<std::vector<int>>& rows)
 // glued together over TCP each give their reading.
 TEST_F(StreamCycleTest, everyStreamedFrameIsARow)
 {
-    SimulatedSlots slots({"--signal", "counter", "--rate", "50",     //
-                          "--tcp", "0",                              // 1
-                          "--serial", "--baud", "0",                 // 2
-                          "--tcp", "0", "--fault", "glue:3/data",    // 3
-                          "--tcp", "0", "--fault", "glue:25/data"}); // 4: 1000 bytes
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--rate", "50",     //
+                            "--tcp", "0",                              // 1
+                            "--serial", "--baud", "0",                 // 2
+                            "--tcp", "0", "--fault", "glue:3/data",    // 3
+                            "--tcp", "0", "--fault", "glue:25/data"}); // 4: 1000 bytes
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(4);
-    auto counts = StreamThenSilence(slots, 4, 50);
+    auto counts = StreamThenSilence(sensors, 4, 50);
 
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("slot " + std::to_string(s));
@@ -122,10 +122,10 @@ TEST_F(StreamCycleTest, framesSplitAtAnyOffsetGiveTheSameRows)
         args << "--tcp"
              << "0"
              << "--fault" << QStringLiteral("split:%1,1/data").arg(size);
-    SimulatedSlots slots(args);
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors(args);
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(8);
-    auto counts = StreamThenSilence(slots, 8, 8);
+    auto counts = StreamThenSilence(sensors, 8, 8);
 
     for (int s = 1; s <= 8; ++s) {
         SCOPED_TRACE("pieces of " + std::to_string(sizes[s - 1]));
@@ -141,11 +141,11 @@ TEST_F(StreamCycleTest, framesSplitAtAnyOffsetGiveTheSameRows)
 // arrive together give one reading, the first of the two.
 TEST_F(StreamCycleTest, gluedFramesOverRs232GiveOneReading)
 {
-    SimulatedSlots slots({"--signal", "counter", "--rate", "50", "--serial", "--baud", "0",
-                          "--fault", "glue:2/data"});
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--rate", "50", "--serial", "--baud", "0",
+                            "--fault", "glue:2/data"});
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(1);
-    auto counts = StreamThenSilence(slots, 1, 10);
+    auto counts = StreamThenSilence(sensors, 1, 10);
 
     const auto rows = files.rows(1);
     EXPECT_EQ(static_cast<long long>(rows.size()), (counts[1].frames - 1) / 2);
@@ -157,37 +157,40 @@ TEST_F(StreamCycleTest, gluedFramesOverRs232GiveOneReading)
 // frame, writes nothing for the bad one and shows no failure.
 TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
 {
-    SimulatedSlots slots({"--signal",
-                          "counter",
-                          "--rate",
-                          "50", //
-                          "--tcp",
-                          "0",
-                          "--fault",
-                          "bad-header@3/data", // 1
-                          "--serial",
-                          "--baud",
-                          "0",
-                          "--fault",
-                          "bad-header@3/data", // 2
-                          "--tcp",
-                          "0",
-                          "--fault",
-                          "bad-payload@4/data", // 3
-                          "--tcp",
-                          "0",
-                          "--fault",
-                          "garbage:11@2/data"}); // 4
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal",
+                            "counter",
+                            "--rate",
+                            "50", //
+                            "--tcp",
+                            "0",
+                            "--fault",
+                            "bad-header@3/data", // 1
+                            "--serial",
+                            "--baud",
+                            "0",
+                            "--fault",
+                            "bad-header@3/data", // 2
+                            "--tcp",
+                            "0",
+                            "--fault",
+                            "bad-payload@4/data", // 3
+                            "--tcp",
+                            "0",
+                            "--fault",
+                            "garbage:11@2/data"}); // 4
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(4);
-    auto counts = StreamThenSilence(slots, 4, 20);
+    auto counts = StreamThenSilence(sensors, 4, 20);
 
+    // Every bad frame is lost; the garbage comes before a good frame, which is kept.
+    const int badEvery[] = {3, 3, 4, 0};
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE("slot " + std::to_string(s));
         const auto rows = files.rows(s);
-        const long long lost = s == 4 ? 0 : counts[s].faulted; // garbage precedes a good frame
-        EXPECT_EQ(static_cast<long long>(rows.size()), counts[s].frames - 1 - lost);
-        EXPECT_GE(counts[s].faulted, 6);
+        const long long dataFrames = counts[s].frames - 1; // less the start reply
+        const int every = badEvery[s - 1];
+        const long long bad = every > 0 ? dataFrames / every : 0;
+        EXPECT_EQ(static_cast<long long>(rows.size()), dataFrames - bad);
         EXPECT_FALSE(FailureShown(s));
         for (std::size_t k = 1; k < rows.size(); ++k)
             EXPECT_GT(rows[k][0], rows[k - 1][0]) << "row " << k;
@@ -198,12 +201,12 @@ TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
 // the payload bytes that still follow it are skipped.
 TEST_F(StreamCycleTest, frameWithoutPayloadIsAReadingOfZeros)
 {
-    SimulatedSlots slots({"--signal", "constant:7", "--rate", "50",                  //
-                          "--tcp", "0", "--fault", "oversize:0/data",                // 1
-                          "--serial", "--baud", "0", "--fault", "oversize:0/data"}); // 2
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "constant:7", "--rate", "50",                  //
+                            "--tcp", "0", "--fault", "oversize:0/data",                // 1
+                            "--serial", "--baud", "0", "--fault", "oversize:0/data"}); // 2
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(2);
-    auto counts = StreamThenSilence(slots, 2, 10);
+    auto counts = StreamThenSilence(sensors, 2, 10);
 
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE("slot " + std::to_string(s));
@@ -218,9 +221,9 @@ TEST_F(StreamCycleTest, frameWithoutPayloadIsAReadingOfZeros)
 // and its failure indicator and takes no part; the others stream on.
 TEST_F(StreamCycleTest, sensorFailingTheStreamStartLeavesTheRun)
 {
-    SimulatedSlots slots({"--signal", "counter", "--rate", "50", "--tcp", "0", //
-                          "--tcp", "0", "--fault", "silence/stream"});
-    ASSERT_EQ(slots.error(), "");
+    SimulatedSlots sensors({"--signal", "counter", "--rate", "50", "--tcp", "0", //
+                            "--tcp", "0", "--fault", "silence"});
+    ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(2);
     SetRunSettings(kRecordModeStream, 0, 0);
     ASSERT_TRUE(RunCycle([] { return SlotOf(1).sampleCount >= 5; }, 20000));
