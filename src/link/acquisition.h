@@ -48,5 +48,6 @@ std::array<std::int16_t, kDecodedWordCount>& DecodedWords();
 // the header) gives the number of whole words; an odd last byte is ignored.
 void DecodePayloadWords(int slot);
 // Counts the accepted reply and shows the sample count and the current values
-// on the slot's panels.
+// on the slot's panels: with the cycle's next refresh of the displays, which
+// comes at the end of the pass and at most 25 times a second.
 void ShowValues(int slot);

@@ -6,7 +6,27 @@
 #include "shell/panel_registry.h"
 #include "shell/platform/ui_platform.h"
 
+#include <limits>
+
 namespace {
+
+// A slot's latest reading, kept until the next refresh shows it.
+struct SlotDisplay {
+    bool pending = false;
+    double sampleCount = 0.0;
+    std::array<std::int16_t, kCurrentValueCount> values{};
+};
+
+struct ValueDisplays {
+    std::array<SlotDisplay, kLinkSlots> slot;
+    double refreshedAt = -std::numeric_limits<double>::infinity();
+};
+
+ValueDisplays& Displays()
+{
+    static ValueDisplays displays;
+    return displays;
+}
 
 std::size_t PanelIndex(int slot)
 {
@@ -20,6 +40,18 @@ void SetFailureVisible(int slot, int visible)
                      visible);
     SetCtrlAttribute(panels.sensorSummary[PanelIndex(slot)], PAGEPC8_FAILURE, ATTR_VISIBLE,
                      visible);
+}
+
+void Show(int slot, SlotDisplay& d)
+{
+    const PanelRegistry& panels = Panels();
+    const int display = panels.sensorDisplay[PanelIndex(slot)];
+    SetCtrlVal(display, PAGEPC4_SAMPLES, d.sampleCount);
+    SetCtrlVal(panels.sensorSummary[PanelIndex(slot)], PAGEPC8_SAMPLES, d.sampleCount);
+    for (int n = 1; n <= kCurrentValueCount; ++n)
+        SetCtrlVal(display, PAGEPC4_DATA(n),
+                   static_cast<int>(d.values[static_cast<std::size_t>(n - 1)]));
+    d.pending = false;
 }
 
 } // namespace
@@ -45,12 +77,31 @@ void ShowValues(int slot)
 {
     SlotLink& link = SlotOf(slot);
     link.sampleCount += 1.0;
-    const PanelRegistry& panels = Panels();
-    const int display = panels.sensorDisplay[PanelIndex(slot)];
-    SetCtrlVal(display, PAGEPC4_SAMPLES, link.sampleCount);
-    SetCtrlVal(panels.sensorSummary[PanelIndex(slot)], PAGEPC8_SAMPLES, link.sampleCount);
-    const auto& values = CurrentValues();
-    for (int n = 1; n <= kCurrentValueCount; ++n)
-        SetCtrlVal(display, PAGEPC4_DATA(n),
-                   static_cast<int>(values[static_cast<std::size_t>(n - 1)]));
+    SlotDisplay& d = Displays().slot[PanelIndex(slot)];
+    d.pending = true;
+    d.sampleCount = link.sampleCount;
+    d.values = CurrentValues();
+}
+
+void ShowPendingValues(bool all)
+{
+    ValueDisplays& displays = Displays();
+    const double now = Timer();
+    if (!all && now - displays.refreshedAt < kDisplayPeriod)
+        return;
+    bool shown = false;
+    for (int s = 1; s < kLinkSlots; ++s) {
+        SlotDisplay& d = displays.slot[static_cast<std::size_t>(s)];
+        if (d.pending) {
+            Show(s, d);
+            shown = true;
+        }
+    }
+    if (shown)
+        displays.refreshedAt = now;
+}
+
+void ResetShownValues()
+{
+    Displays() = {};
 }

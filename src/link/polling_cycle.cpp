@@ -2,6 +2,7 @@
 // request, waits for the tick of the main panel's pacing timer (and for the
 // end of a pause), then takes whatever replies have arrived.
 #include "link/acquisition.h"
+#include "link/acquisition_display.h"
 #include "link/frame.h"
 #include "link/link_state.h"
 #include "link/transport.h"
@@ -34,11 +35,13 @@ void WaitForPacing()
     const RunState& run = TheRunState();
     while (run.pacingFlag == 1) {
         ProcessSystemEvents();
+        ShowPendingValues(false);
         if (run.runFlag != 1)
             return;
     }
     while (run.pauseFlag == 1) {
         ProcessSystemEvents();
+        ShowPendingValues(false);
         if (run.runFlag != 1)
             return;
     }
@@ -49,6 +52,7 @@ void RunPollingCycle()
     RunState& run = TheRunState();
     run.cycleCounter = 0;
     run.runFlag = 1;
+    ResetShownValues();
     BuildRequest(kCommandPoll, 0, 0, 0); // for the whole run
     // The timer runs freely; each pass waits for the first tick after it
     // raised the pacing flag. An interval of 0 ticks as fast as events allow.
@@ -69,9 +73,11 @@ void RunPollingCycle()
             if (link.active == 1 && link.headerReceived == 1 && link.replyHeader.payloadLength > 0)
                 ReceivePayload(s);
         }
+        ShowPendingValues(false);
         ++run.cycleCounter; // wraps from 65535 to 0
         if (run.recordMode == kRecordModeCount && run.cycleCounter == run.recordCount)
             run.runFlag = 0;
     }
     SetPacingTimer(0.0, 0);
+    ShowPendingValues(true);
 }

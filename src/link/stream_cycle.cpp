@@ -76,6 +76,7 @@ void RunStreamCycle()
     RunState& run = TheRunState();
     run.cycleCounter = 0;
     run.runFlag = 1;
+    ResetShownValues();
     StartStream();
     while (run.runFlag == 1) {
         for (int s = 1; s < kLinkSlots; ++s) {
@@ -88,12 +89,15 @@ void RunStreamCycle()
             if (link.active == 1 && link.headerReceived == 1)
                 ReceivePayload(s);
         }
+        ShowPendingValues(false);
         while (run.pauseFlag == 1) {
             ProcessSystemEvents();
+            ShowPendingValues(false);
             if (run.runFlag != 1)
                 break;
         }
         if (!FrameAlreadyBuffered())
             ProcessSystemEvents();
     }
+    ShowPendingValues(true);
 }

@@ -108,6 +108,16 @@ TEST_F(StreamCycleTest, everyStreamedFrameIsARow)
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0][0], 0);
         ExpectConsecutiveSamples(rows);
+        // The displays, refreshed at screen rate, end with the latest reading.
+        const auto index = static_cast<std::size_t>(s);
+        double samplesShown = -1;
+        GetCtrlVal(panels().sensorSummary[index], PAGEPC8_SAMPLES, samplesShown);
+        EXPECT_EQ(samplesShown, static_cast<double>(rows.size()));
+        for (int n = 1; n <= 16; ++n) {
+            int shown = -1;
+            GetCtrlVal(panels().sensorDisplay[index], PAGEPC4_DATA(n), shown);
+            EXPECT_EQ(shown, rows.back()[static_cast<std::size_t>(n - 1)]) << "DATA" << n;
+        }
     }
     EXPECT_EQ(TheRunState().cycleCounter, 0);
 }
