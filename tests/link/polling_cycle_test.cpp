@@ -38,11 +38,10 @@ protected:
         SetCtrlAttribute(panels().sensorDisplay[index], PAGEPC4_FAILURE, ATTR_VISIBLE, visible);
         SetCtrlAttribute(panels().sensorSummary[index], PAGEPC8_FAILURE, ATTR_VISIBLE, visible);
     }
-    static double SamplesShown(int slot, int panel, int control)
+    static double SamplesShown(int panel, int control)
     {
         double shown = -1;
         GetCtrlVal(panel, control, shown);
-        (void)slot;
         return shown;
     }
 
@@ -52,7 +51,8 @@ protected:
 } // namespace
 
 // Five timed passes: five poll broadcasts, five rows per sensor, the counter
-// signal's samples 0 to 4 in order, shown on both panels; the pacing timer runs
+// signal's samples 0 to 4 in order, shown on both panels, failure indicators
+// hidden; the pacing timer runs
 // at the record interval during the run and is off after it.
 TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
 {
@@ -60,6 +60,8 @@ TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
     ASSERT_EQ(sensors.error(), "");
     RunOutputFiles files(2);
     SetRunSettings(kRecordModeCount, 1, 5);
+    SetFailureShown(1, 1); // from an earlier run: an accepted reply hides it
+    SetFailureShown(2, 1);
 
     double intervalDuringRun = -1;
     int enabledDuringRun = -1;
@@ -91,8 +93,8 @@ TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
         }
         const auto index = static_cast<std::size_t>(s);
         EXPECT_EQ(SlotOf(s).sampleCount, 5.0);
-        EXPECT_EQ(SamplesShown(s, panels().sensorDisplay[index], PAGEPC4_SAMPLES), 5.0);
-        EXPECT_EQ(SamplesShown(s, panels().sensorSummary[index], PAGEPC8_SAMPLES), 5.0);
+        EXPECT_EQ(SamplesShown(panels().sensorDisplay[index], PAGEPC4_SAMPLES), 5.0);
+        EXPECT_EQ(SamplesShown(panels().sensorSummary[index], PAGEPC8_SAMPLES), 5.0);
         for (int n = 1; n <= 16; ++n) {
             int shown = -1;
             GetCtrlVal(panels().sensorDisplay[index], PAGEPC4_DATA(n), shown);
@@ -126,12 +128,15 @@ TEST_F(PollingCycleTest, faultySensorsShowFailureEveryPassAndTheRunStillEnds)
     int passesSeen = 0;
     ASSERT_TRUE(RunCycle(
         [&] {
-            // Between passes: the sensors that failed the pass just ended.
+            // Between passes: the sensors that failed the pass just ended,
+            // whose indicators are then hidden for the next pass to show again.
             if (TheRunState().cycleCounter > passesSeen) {
                 passesSeen = TheRunState().cycleCounter;
                 int failing = 0;
-                for (int s = 2; s <= 5; ++s)
+                for (int s = 2; s <= 5; ++s) {
                     failing += FailureShown(s) ? 1 : 0;
+                    SetFailureShown(s, 0);
+                }
                 shownAfterPass.push_back(failing);
             }
             return false;

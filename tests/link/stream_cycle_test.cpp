@@ -164,42 +164,38 @@ TEST_F(StreamCycleTest, gluedFramesOverRs232GiveOneReading)
 }
 
 // Bad frames in a stream are dropped silently: the slot finds the next good
-// frame, writes nothing for the bad one and shows no failure.
+// frame, writes nothing for the bad one and shows no failure. Garbage before a
+// frame costs nothing over TCP, where the next sync byte is looked for.
 TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
 {
-    SimulatedSlots sensors({"--signal",
-                            "counter",
-                            "--rate",
-                            "50", //
-                            "--tcp",
-                            "0",
-                            "--fault",
-                            "bad-header@3/data", // 1
-                            "--serial",
-                            "--baud",
-                            "0",
-                            "--fault",
-                            "bad-header@3/data", // 2
-                            "--tcp",
-                            "0",
-                            "--fault",
-                            "bad-payload@4/data", // 3
-                            "--tcp",
-                            "0",
-                            "--fault",
-                            "garbage:11@2/data"}); // 4
+    const struct {
+        QStringList link;
+        const char* fault;
+        int badEvery; // every so many data frames are lost; 0: none
+    } cases[] = {
+        {{"--tcp", "0"}, "bad-header@3/data", 3},
+        {{"--serial", "--baud", "0"}, "bad-header@3/data", 3},
+        {{"--tcp", "0"}, "bad-payload@4/data", 4},
+        {{"--serial", "--baud", "0"}, "bad-payload@4/data", 4},
+        {{"--tcp", "0"}, "oversize:2000@3/data", 3},
+        {{"--serial", "--baud", "0"}, "oversize:1017@3/data", 3},
+        {{"--tcp", "0"}, "garbage:11@2/data", 0},
+    };
+    constexpr int kCases = static_cast<int>(std::size(cases));
+    QStringList args{"--signal", "counter", "--rate", "50"};
+    for (const auto& c : cases)
+        args << c.link << "--fault" << c.fault;
+    SimulatedSlots sensors(args);
     ASSERT_EQ(sensors.error(), "");
-    RunOutputFiles files(4);
-    auto counts = StreamThenSilence(sensors, 4, 20);
+    RunOutputFiles files(kCases);
+    auto counts = StreamThenSilence(sensors, kCases, 20);
 
-    // Every bad frame is lost; the garbage comes before a good frame, which is kept.
-    const int badEvery[] = {3, 3, 4, 0};
-    for (int s = 1; s <= 4; ++s) {
-        SCOPED_TRACE("slot " + std::to_string(s));
+    for (int s = 1; s <= kCases; ++s) {
+        const auto& c = cases[s - 1];
+        SCOPED_TRACE(c.link.front().toStdString() + " " + c.fault);
         const auto rows = files.rows(s);
         const long long dataFrames = counts[s].frames - 1; // less the start reply
-        const int every = badEvery[s - 1];
-        const long long bad = every > 0 ? dataFrames / every : 0;
+        const long long bad = c.badEvery > 0 ? dataFrames / c.badEvery : 0;
         EXPECT_EQ(static_cast<long long>(rows.size()), dataFrames - bad);
         EXPECT_FALSE(FailureShown(s));
         for (std::size_t k = 1; k < rows.size(); ++k)
