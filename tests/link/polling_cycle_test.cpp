@@ -52,8 +52,8 @@ protected:
 
 // Five timed passes: five poll broadcasts, five rows per sensor, the counter
 // signal's samples 0 to 4 in order, shown on both panels, failure indicators
-// hidden; the pacing timer runs
-// at the record interval during the run and is off after it.
+// hidden; the pacing timer runs at the record interval during the run and is
+// off after it.
 TEST_F(PollingCycleTest, recordCountFiveMakesFivePassesAndFiveRowsPerSensor)
 {
     SimulatedSlots sensors({"--signal", "counter", "--tcp", "0", "--serial"});
