@@ -7,13 +7,6 @@
 #include "shell/menu_state.h"
 #include "shell/platform/ui_platform.h"
 
-// ------------------------------------------------------------ sensor link: acquisition cycle
-// Timer tick: pacing flag := 0.
-int CBF_TimerSlowDown(int, int, int, void*, int, int)
-{
-    return 0;
-}
-
 // ------------------------------------------------------------ recording: run control
 // Start, pause, continue and stop a recording run.
 void CBF_MenuBarRunDataRec(int, int, void*, int) {}
