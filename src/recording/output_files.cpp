@@ -103,7 +103,7 @@ int BuildOutputFilePaths()
         paths[Index(s)] = OutputFilePath(base, names[Index(s)], extension);
         if (paths[Index(s)].size() > capacity::kPath) {
             MessagePopup("ATTENTION!", OutputPathTooLongText(paths[Index(s)]));
-            return 0;
+            return kOutputPathTooLong;
         }
     }
 

@@ -12,8 +12,10 @@ inline constexpr const char* kSavingDisabledPath = "Data saving is disabled";
 // (automatic names); the base is kept in the configuration path. Asks before
 // existing files would be replaced.
 // 1 = the run may go on; 0 = the operator cancelled the file dialog or refused
-// to replace existing files, or a path would be longer than 259 bytes (the
-// operator has been told, OutputPathTooLongText); no file has been touched.
+// to replace existing files; kOutputPathTooLong = a path would be longer than
+// 259 bytes (the operator has been told, OutputPathTooLongText). Unless 1, no
+// file has been touched.
+inline constexpr int kOutputPathTooLong = -1;
 int BuildOutputFilePaths();
 // Creates (or truncates) the file of every active slot and writes its header.
 // 1 = every needed file was created with its header (or saving is off);

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "recording/run_control.h"
 #include "recording/run_state.h"
 #include "shell/callback_table.h"
 #include "shell/panel_registry.h"
@@ -49,6 +50,7 @@ int CBF_MAINP(int /*panel*/, int event, void* /*callbackData*/, int /*eventData1
     case EVENT_RIGHT_DOUBLE_CLICK: RestoreMainPanelDefaultGeometry(); break;
     case EVENT_CLOSE:
         TheRunState().runFlag = 0;
+        NoteProgramClosing(); // a run still starting gives up its start
         SavePanelSettings();
         QuitUserInterface(0);
         break;

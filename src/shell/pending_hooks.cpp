@@ -7,10 +7,6 @@
 #include "shell/menu_state.h"
 #include "shell/platform/ui_platform.h"
 
-// ------------------------------------------------------------ recording: run control
-// Start, pause, continue and stop a recording run.
-void CBF_MenuBarRunDataRec(int, int, void*, int) {}
-
 // ------------------------------------------------------------ printing
 // Print configuration and Print monitoring data items.
 void CBF_MenuBarPrintData(int, int, void*, int) {}

@@ -314,7 +314,7 @@ TEST_F(OutputFilesTest, PathLongerThan259BytesRefusesTheRun)
     const std::string tooLong = longDir + kSep + "_S22.dat";
     ScriptedDialogs dialogs;
     dialogs.expectMessage();
-    EXPECT_EQ(BuildOutputFilePaths(), 0);
+    EXPECT_EQ(BuildOutputFilePaths(), kOutputPathTooLong);
     ASSERT_EQ(dialogs.shown().size(), 1u); // the refusal, no replace question
     EXPECT_EQ(dialogs.shown()[0].title, "ATTENTION!");
     EXPECT_EQ(dialogs.shown()[0].text, OutputPathTooLongText(tooLong));

@@ -1,0 +1,57 @@
+// The recording run: the Run menu's start, pause, continue and stop commands,
+// the start sequence with its checks and messages, and the run's copies of the
+// configuration. The Run menu's callback, CBF_MenuBarRunDataRec, is declared in
+// shell/callback_table.h.
+//
+// StartRecordingRun runs inside the Start recording item's callback for the
+// whole run. The Pause, Continue and Stop recording items, the pacing timer and
+// the main window's close box reach it as nested callbacks while the
+// connection step or the acquisition cycle processes events; they act only on
+// the run state flags (and, in record mode 2, broadcast the pause and continue
+// requests).
+#pragma once
+
+#include <string>
+
+// The whole run: menus into the run state, the run's copies, the product
+// parameters, the connection step, the output files, the acquisition cycle of
+// the record mode; then, however far it got, every link closed and the menus
+// put back.
+void StartRecordingRun();
+
+// Record mode, interval and count from the record mode configuration panel;
+// slot active flags and connection sets from the sensor slot panels.
+void TakeRunSettings();
+// Sample counts of slots 0..8 to 0 (and 0 shown for slots 1..8); the run's
+// copies of the save-data flag and the sixteen DATA save flags.
+void PrepareRunOutput();
+// The run's copies of the product parameters: enable flags, values 1..5 from
+// the panel (checked for forbidden file-name characters), texts 6..10 from the
+// panel and values 6..10 asked from the operator.
+// 1 = the run may go on; 0 = a value 1..5 holds a forbidden character (the
+// operator has been told which parameter).
+int TakeProductParameters();
+
+// The Pause, Continue and Stop recording items.
+void PauseRecordingRun();
+void ContinueRecordingRun();
+void StopRecordingRun();
+
+// The main window's close box: the program is ending. A run still in its start
+// steps gives up its start (no further step, no cycle) and ends through its
+// clean-up; a run in its cycle ends there as the cleared run flag makes it.
+void NoteProgramClosing();
+
+// Operator texts of the start sequence.
+inline constexpr const char* kParameterPromptTitle = "Insert Product Parameter";
+inline constexpr int kParameterAnswerCapacity = 99;
+inline constexpr const char* kRecordingAbortedTitle = "INFO!";
+inline constexpr const char* kRecordingAbortedText = "Recording aborted.";
+inline constexpr const char* kNoFileNameTitle = "ATTENTION!";
+inline constexpr const char* kNoFileNameText =
+    "No file name or an existing file name was selected. \nRecording will not be done.";
+inline constexpr const char* kCannotCreateTitle = "ATTENTION!";
+inline constexpr const char* kCannotCreateText = "Can not create Output File.";
+
+// "Don't use the signs / \ : . * ? " < > | for Parameter " and N, under "ATTENTION!".
+std::string ForbiddenParameterText(int parameter);
