@@ -330,8 +330,10 @@ TEST_F(RunControlTest, recordModeZeroRunsItsCountAndRecordsEveryPass)
     record_.output.parameterInFile[0] = 1;
     setRecordMode(0, 1, 3);
     applyConfiguration();
-    // The samples of an earlier run are not counted in.
+    // The samples of an earlier run are not counted in, and a slot that an
+    // earlier run left out after a failed connection takes part again.
     SlotOf(1).sampleCount = 17.0;
+    SlotOf(3).active = 0;
     ScriptedDialogs dialogs;
 
     EXPECT_TRUE(RunScript().play());
@@ -589,7 +591,7 @@ TEST_F(RunControlTest, closeBoxEndsTheRunAndTheEventLoop)
 // A Pause chosen while the sensors are being connected stays in force: the
 // cycle holds from its first pass. A Stop chosen then is overridden: the run
 // makes its passes.
-TEST_F(RunControlTest, pauseAndStopChosenWhileStartingAreTakenAsThePartSays)
+TEST_F(RunControlTest, pauseChosenWhileStartingHoldsAndStopIsOverridden)
 {
     SensorSim sim({"--tcp", "0", "--fault", "delay:300/check"});
     ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
