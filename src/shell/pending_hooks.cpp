@@ -204,7 +204,3 @@ int CBF_ButtonSavePwChange(int, int, int, void*, int, int)
 {
     return 0;
 }
-
-// ------------------------------------------------------------ printing
-// Print configuration and Print monitoring data items.
-void CBF_MenuBarPrintData(int, int, void*, int) {}
