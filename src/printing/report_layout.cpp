@@ -50,7 +50,8 @@ ReportLayout::ReportLayout(const ReportContent& content, QPagedPaintDevice& devi
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(kTabStopInches * device.logicalDpiX());
+    // Qt measures tab stops in screen pixels and scales them to the device itself.
+    option.setTabStopDistance(kTabStopInches * kScreenDpi);
 
     layouts_.resize(content.blocks.size());
     firstPage_.assign(content.blocks.size(), -1);
@@ -124,6 +125,13 @@ void ReportLayout::makeRoom(double height)
 int ReportLayout::pageOfBlock(std::size_t blockIndex) const
 {
     return blockIndex < firstPage_.size() ? firstPage_[blockIndex] : -1;
+}
+
+int ReportLayout::lineCountOfBlock(std::size_t blockIndex) const
+{
+    if (blockIndex >= layouts_.size() || !layouts_[blockIndex])
+        return 0;
+    return layouts_[blockIndex]->lineCount();
 }
 
 void ReportLayout::paintPage(QPainter& painter, int page, const QDateTime& printedAt) const

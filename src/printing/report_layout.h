@@ -24,6 +24,8 @@ public:
     int pageCount() const { return pageCount_; }
     // The page (0 = first) on which a block starts; -1 for page breaks.
     int pageOfBlock(std::size_t blockIndex) const;
+    // Printed lines of a text line block (more than one when it wraps).
+    int lineCountOfBlock(std::size_t blockIndex) const;
     // Paints one page: its lines and pictures, then the footer.
     void paintPage(QPainter& painter, int page, const QDateTime& printedAt) const;
 

@@ -314,8 +314,12 @@ TEST_F(PrintMenu, eightSensorsFillThreePages)
         EXPECT_EQ(layout.pageCount(), 3) << paper;
         std::vector<int> pages;
         for (std::size_t i = 0; i < report.blocks.size(); ++i) {
-            if (report.blocks[i].text.rfind("Sensor ", 0) == 0)
+            const std::string& text = report.blocks[i].text;
+            if (text.rfind("Sensor ", 0) == 0)
                 pages.push_back(layout.pageOfBlock(i));
+            if (text.rfind("Parameter ", 0) == 0) { // the tab keeps it on one line
+                EXPECT_EQ(layout.lineCountOfBlock(i), 1) << text;
+            }
         }
         EXPECT_EQ(pages, (std::vector<int>{0, 0, 1, 1, 1, 2, 2, 2})) << paper;
     }

@@ -131,6 +131,7 @@ TEST_F(ReportDriver, longTextFlowsOverPagesAndEveryLineIsPrinted)
     const ReportContent& content = *ReportContentOf(report_);
     const ReportLayout layout(content, printer);
     EXPECT_GE(layout.pageCount(), 5);
+    EXPECT_GT(layout.lineCountOfBlock(0), 10); // the wide line wraps, nothing is cut
     int previous = 0;
     for (std::size_t i = 0; i < content.blocks.size(); ++i) {
         const int page = layout.pageOfBlock(i);
