@@ -1,9 +1,24 @@
 // Naming and creating the output data files of a run.
 #pragma once
 
+#include <string>
+
+// The output file path of every slot while the run's save-data flag is off.
+inline constexpr const char* kSavingDisabledPath = "Data saving is disabled";
+
+// Gives every active slot its run sensor name (from its sensor display panel)
+// and its output file path, the base chosen in the file dialog (manual names)
+// or composed from the output directory and the selected parameter values
+// (automatic names); the base is kept in the configuration path. Asks before
+// existing files would be replaced.
 // 1 = the run may go on; 0 = the operator cancelled the file dialog or refused
-// to replace existing files.
+// to replace existing files, or a path would be longer than 259 bytes (the
+// operator has been told, OutputPathTooLongText); no file has been touched.
 int BuildOutputFilePaths();
+// Creates (or truncates) the file of every active slot and writes its header.
 // 1 = every needed file was created with its header (or saving is off);
-// 0 = a file could not be created.
+// 0 = a file could not be created; the files before it keep their headers.
 int CreateOutputFiles();
+
+// The message that refuses a run whose output file path is too long.
+std::string OutputPathTooLongText(const std::string& path);
