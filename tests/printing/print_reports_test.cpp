@@ -4,6 +4,7 @@
 #include "link/link_state.h"
 #include "printing/report.h"
 #include "printing/report_layout.h"
+#include "recording/output_files.h"
 #include "recording/run_record.h"
 #include "report_test_support.h"
 #include "shell/panel_ids.h"
@@ -247,7 +248,7 @@ TEST_F(PrintMenu, monitoringReportListsParametersAndTheSensorsThatTookPart)
     activate(2, "Left", "/data/Left.dat");
     activate(4, "Lost", "/data/Lost.dat");
     Links().slot[4].active = 0; // disabled, or its connection lost during the run
-    activate(5, "Middle", "Data saving is disabled");
+    activate(5, "Middle", "/data/Middle.dat");
     activate(7, "Right", "/data/Right.dat");
     Links().slot[8].active = 2; // only 1 counts as active
 
@@ -255,15 +256,29 @@ TEST_F(PrintMenu, monitoringReportListsParametersAndTheSensorsThatTookPart)
     ChooseMenuItem(MENUBAR_PRINT_MONITOR);
 
     ASSERT_EQ(printed_.size(), 1u);
-    EXPECT_EQ(
-        BlockTexts(printed_[0].content),
-        Joined({kMonitoringHeading,
-                {"L Arial 9 - Parameter 1:\tLot 17", "L Arial 9 - Parameter 7:\tOperator = Kim",
-                 "L Arial 9 - Parameter 10:\tBatch = "},
-                SensorBlocks("Left", "/data/Left.dat"),
-                SensorBlocks("Middle", "Data saving is disabled"),
-                {"P"},
-                SensorBlocks("Right", "/data/Right.dat")}));
+    EXPECT_EQ(BlockTexts(printed_[0].content), Joined({kMonitoringHeading,
+                                                       {"L Arial 9 - Parameter 1:\tLot 17",
+                                                        "L Arial 9 - Parameter 7:\tOperator = Kim",
+                                                        "L Arial 9 - Parameter 10:\tBatch = "},
+                                                       SensorBlocks("Left", "/data/Left.dat"),
+                                                       SensorBlocks("Middle", "/data/Middle.dat"),
+                                                       {"P"},
+                                                       SensorBlocks("Right", "/data/Right.dat")}));
+}
+
+TEST_F(PrintMenu, withSavingOffEverySensorsPathLineSaysSo)
+{
+    activate(3, "Left", "/data/old-run.dat");
+    activate(8, "Right", "/data/old-run.dat");
+    TheRunRecord().saveData = 0;
+    ASSERT_EQ(BuildOutputFilePaths(), 1);
+
+    expectPrintedToPdf();
+    ChooseMenuItem(MENUBAR_PRINT_MONITOR);
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(BlockTexts(printed_[0].content),
+              Joined({kMonitoringHeading, SensorBlocks("Left", "Data saving is disabled"),
+                      SensorBlocks("Right", "Data saving is disabled")}));
 }
 
 TEST_F(PrintMenu, eightSensorsFillThreePages)
