@@ -1,0 +1,21 @@
+// Every configuration panel rule, once, in the order that settles a loaded
+// configuration: the sensors, then the output file settings (the file-name
+// mode pair after the save-data and product parameter rules), the record
+// mode and the connection under test.
+#include "config/config_panels.h"
+
+#include "config/config_record.h"
+#include "shell/panel_registry.h"
+
+void ApplyConfigurationRules()
+{
+    for (int slot = 1; slot <= kSensorSlots; ++slot)
+        ApplySensorEnableRule(Panels().sensorSlot[static_cast<std::size_t>(slot)]);
+    CopySensorNames();
+    ApplySaveDataRule();
+    ApplyProductParameterRule();
+    ApplyAutomaticNameRule();
+    ApplyManualNameRule();
+    ApplyRecordModeRule();
+    ApplyTestProtocolRule();
+}
