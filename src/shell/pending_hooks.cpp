@@ -17,4 +17,3 @@ int CBF_TimerSlowDown(int, int, int, void*, int, int)
 // ------------------------------------------------------------ recording: run control
 // Start, pause, continue and stop a recording run.
 void CBF_MenuBarRunDataRec(int, int, void*, int) {}
-
