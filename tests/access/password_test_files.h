@@ -1,0 +1,122 @@
+// File helpers for the password tests: a temporary program directory, whole-file
+// bytes, and a file system mounted over a directory to make writes fail.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() { EXPECT_TRUE(dir_.isValid()); }
+    std::string path() const { return dir_.path().toStdString(); }
+    std::string file(const std::string& name) const
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
+    // Every entry of the directory, hidden ones included, sorted.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const QString& name :
+             QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            names.push_back(name.toStdString());
+        return names;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path;
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+inline std::string ReadFileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+// The lines of a text, split at CR LF; a last line without a line end counts.
+inline std::vector<std::string> CrLfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+inline bool RunCommand(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A directory on a file system of its own for the length of a test: a tiny
+// tmpfs that can be filled, or the directory bound onto itself so that it can
+// be made read-only (everything here runs as root, where chmod does not help).
+class TemporaryMount {
+public:
+    enum class Kind { TinyTmpfs, SelfBind };
+    explicit TemporaryMount(Kind kind)
+    {
+        const QString path = QString::fromStdString(dir_.path());
+        mounted_ = kind == Kind::TinyTmpfs
+                       ? RunCommand("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", path})
+                       : RunCommand("mount", {"--bind", path, path});
+    }
+    ~TemporaryMount()
+    {
+        if (mounted_)
+            RunCommand("umount", {QString::fromStdString(dir_.path())});
+    }
+    TemporaryMount(const TemporaryMount&) = delete;
+    TemporaryMount& operator=(const TemporaryMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const TemporaryDirectory& dir() const { return dir_; }
+    bool makeReadOnly() const
+    {
+        return RunCommand("mount", {"-o", "remount,ro,bind", QString::fromStdString(dir_.path())});
+    }
+    // Takes every free byte of the file system with one file.
+    void fill() const
+    {
+        QFile file(QString::fromStdString(dir_.file("filling")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const std::string block(512, 'x');
+        while (file.write(block.data(), static_cast<qint64>(block.size())) > 0) {
+        }
+    }
+
+private:
+    TemporaryDirectory dir_;
+    bool mounted_ = false;
+};
+
+#define SKIP_UNLESS_MOUNTED(mount)                                                                 \
+    if (!(mount).mounted())                                                                        \
+    GTEST_SKIP() << "cannot mount a file system here (needs root and mount rights)"
