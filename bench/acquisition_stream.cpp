@@ -200,6 +200,7 @@ int main(int argc, char* argv[])
     ok = Scenario("8 x 1000 frames/s, window hidden", "1000", 1, false, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s, save-data off", "1000", 0, true, seconds) && ok;
     ok = Scenario("8 x 3000 frames/s", "3000", 1, true, seconds) && ok;
+    ok = Scenario("8 x 10000 frames/s", "10000", 1, true, seconds) && ok;
     DisplayPanel(Panels().mainPanel);
 
     QTemporaryDir dir;

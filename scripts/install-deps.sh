@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick xdotool x11-utils fonts-liberation
-  util-linux socat
+  util-linux socat poppler-utils
 )
 
 missing=()

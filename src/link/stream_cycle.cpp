@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kConnectionFailureText = "CONNECTION FAILURE";
 
 // True when a TCP slot already holds the bytes for its next step: the pass
-// then goes on without waiting for events. Each such pass takes at least one
-// byte off a buffer that only events refill, so this never starves the events.
+// then goes on without waiting for events. Each such pass takes a frame or
+// bytes off a buffer that only events refill, or leaves the slot waiting for
+// more, so events are held off for a few passes at most.
 bool FrameAlreadyBuffered()
 {
     for (int s = 1; s < kLinkSlots; ++s) {

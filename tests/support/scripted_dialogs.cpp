@@ -11,6 +11,7 @@ const char* KindName(ScriptedDialogs::Kind kind)
     case ScriptedDialogs::Kind::Prompt: return "prompt";
     case ScriptedDialogs::Kind::FileSelect: return "file selection";
     case ScriptedDialogs::Kind::DirSelect: return "directory selection";
+    case ScriptedDialogs::Kind::Printer: return "print";
     }
     return "?";
 }
@@ -47,6 +48,11 @@ void ScriptedDialogs::expectFileSelect(int result, const std::string& path)
 void ScriptedDialogs::expectDirSelect(int result, const std::string& path)
 {
     expected_.push_back({Kind::DirSelect, result, path});
+}
+
+void ScriptedDialogs::expectPrinter(const std::string& printerName)
+{
+    expected_.push_back({Kind::Printer, printerName.empty() ? 0 : 1, printerName});
 }
 
 bool ScriptedDialogs::take(Kind kind, const std::string& title, const std::string& text,
@@ -110,4 +116,14 @@ int ScriptedDialogs::dirSelect(const std::string& defaultDirectory, const std::s
     if (e.result > 0)
         path = e.text;
     return e.result;
+}
+
+int ScriptedDialogs::choosePrinter(std::string& printerName)
+{
+    shown_.push_back({Kind::Printer, {}, {}, {}, {}});
+    Expected e;
+    if (!take(Kind::Printer, {}, {}, e) || e.result == 0)
+        return 0;
+    printerName = e.text;
+    return 1;
 }

@@ -12,7 +12,7 @@
 
 class ScriptedDialogs : public DialogSeam {
 public:
-    enum class Kind { Message, Confirm, Prompt, FileSelect, DirSelect };
+    enum class Kind { Message, Confirm, Prompt, FileSelect, DirSelect, Printer };
 
     struct Shown {
         Kind kind;
@@ -30,6 +30,7 @@ public:
     void expectPrompt(const std::string& answer);
     void expectFileSelect(int result, const std::string& path = {});
     void expectDirSelect(int result, const std::string& path = {});
+    void expectPrinter(const std::string& printerName); // empty = the print dialog cancelled
 
     const std::vector<Shown>& shown() const { return shown_; }
     void clearShown() { shown_.clear(); }
@@ -42,6 +43,7 @@ public:
     int fileSelect(const FileSelectRequest& request, std::string& path) override;
     int dirSelect(const std::string& defaultDirectory, const std::string& title, bool allowCancel,
                   bool allowMakeDirectory, std::string& path) override;
+    int choosePrinter(std::string& printerName) override;
 
 private:
     struct Expected {

@@ -10,7 +10,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -103,6 +106,26 @@ public:
         return VAL_DIRECTORY_SELECTED;
     }
 
+    int choosePrinter(std::string& printerName) override
+    {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, uip::DialogOwner());
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            if (printer.outputFileName().isEmpty())
+                return 0;
+            printerName = uip::FromQ(QUrl::fromLocalFile(printer.outputFileName()).toString());
+        } else {
+            printerName = uip::FromQ(printer.printerName());
+        }
+        return printerName.empty() ? 0 : 1;
+    }
+
 private:
     static void HideCancelUnlessAllowed(QFileDialog& dialog, bool allowCancel)
     {
@@ -160,4 +183,9 @@ int DirSelectPopup(const std::string& defaultDirectory, const std::string& title
 {
     return Seam().dirSelect(defaultDirectory, title, allowCancel != 0, allowMakeDirectory != 0,
                             path);
+}
+
+int PrintDialogPopup(std::string& printerName)
+{
+    return Seam().choosePrinter(printerName) > 0 ? 1 : 0;
 }

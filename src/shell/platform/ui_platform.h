@@ -170,6 +170,8 @@ public:
     virtual int fileSelect(const FileSelectRequest& request, std::string& path) = 0;
     virtual int dirSelect(const std::string& defaultDirectory, const std::string& title,
                           bool allowCancel, bool allowMakeDirectory, std::string& path) = 0;
+    // The print dialog: 1 and the chosen printer's name, or 0 when cancelled.
+    virtual int choosePrinter(std::string& printerName) = 0;
 };
 // nullptr puts the Qt dialogs back. The seam is not owned.
 void SetDialogSeam(DialogSeam* seam);
@@ -181,6 +183,9 @@ int PromptPopup(const std::string& title, const std::string& message, std::strin
 int FileSelectPopup(const FileSelectRequest& request, std::string& path);
 int DirSelectPopup(const std::string& defaultDirectory, const std::string& title, int allowCancel,
                    int allowMakeDirectory, std::string& path);
+// 1 when a printer was chosen (its name in printerName), 0 when cancelled.
+// Printing into a PDF file is named by the file's URL ("file:///...").
+int PrintDialogPopup(std::string& printerName);
 
 // ---------------------------------------------------------------- utilities
 int GetProjectDir(std::string& directory); // directory of the executable
