@@ -613,6 +613,7 @@ TEST_F(RunControlTest, pauseChosenWhileStartingHoldsAndStopIsOverridden)
         });
     EXPECT_TRUE(paused.play());
     EXPECT_EQ(TheRunState().cycleCounter, 1);
+    EXPECT_TRUE(sim.waitForLine("event 1 closed"));
 
     ResetLinks();
     setRecordMode(0, 0, 2);
@@ -622,6 +623,7 @@ TEST_F(RunControlTest, pauseChosenWhileStartingHoldsAndStopIsOverridden)
     stopped.when([] { return CheckPending(1); }, [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
     EXPECT_TRUE(stopped.play());
     EXPECT_EQ(TheRunState().cycleCounter, 2);
+    EXPECT_TRUE(sim.waitForLine("event 1 closed"));
     EXPECT_EQ(Requests(sim, 1) - before, kCheckRequests + 2); // two polls
 }
 
