@@ -2,7 +2,7 @@
 // damaged files, and saving without ever losing the old file.
 #include "access/password_file.h"
 
-#include "password_test_files.h"
+#include "support/test_files.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -247,7 +247,7 @@ TEST(PasswordFileSaving, readOnlyDirectoryKeepsTheOldFileWhole)
 
 TEST(PasswordFileSaving, fullDiskKeepsTheOldFileWhole)
 {
-    TemporaryMount mount(TemporaryMount::Kind::TinyTmpfs);
+    TemporaryMount mount(TemporaryMount::Kind::Tmpfs);
     SKIP_UNLESS_MOUNTED(mount);
     const std::string path = mount.dir().file(kPasswordFileName);
     ASSERT_EQ(WritePasswordFile(path, {"old", "ON"}), kPasswordFileWritten);

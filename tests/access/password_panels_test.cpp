@@ -11,7 +11,7 @@
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 
-#include "password_test_files.h"
+#include "support/test_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "config_test_records.h"
 #include "default_config_file.h"
-#include "ini_test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

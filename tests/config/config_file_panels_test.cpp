@@ -10,9 +10,9 @@
 
 #include "config_test_records.h"
 #include "default_config_file.h"
-#include "ini_test_files.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_files.h"
 
 #include <QDir>
 

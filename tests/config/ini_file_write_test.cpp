@@ -3,7 +3,7 @@
 // old or the new file.
 #include "config/ini_store.h"
 
-#include "ini_test_files.h"
+#include "support/test_files.h"
 
 #include <QProcess>
 
@@ -27,51 +27,6 @@ Store StoreOfSize(std::size_t bytes)
         Ini_PutString(store.get(), "S", "Item " + std::to_string(i), std::string(1000, 'n'));
     return store;
 }
-
-bool RunCommand(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// A file system mounted over a temporary directory for the length of a test:
-// a small tmpfs, or the directory bound onto itself (to be made read-only).
-class TemporaryMount {
-public:
-    enum class Kind { SmallTmpfs, SelfBind };
-    explicit TemporaryMount(Kind kind)
-    {
-        const QString path = QString::fromStdString(dir_.path());
-        mounted_ = kind == Kind::SmallTmpfs
-                       ? RunCommand("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", path})
-                       : RunCommand("mount", {"--bind", path, path});
-    }
-    ~TemporaryMount()
-    {
-        if (mounted_)
-            RunCommand("umount", {QString::fromStdString(dir_.path())});
-    }
-    TemporaryMount(const TemporaryMount&) = delete;
-    TemporaryMount& operator=(const TemporaryMount&) = delete;
-
-    bool mounted() const { return mounted_; }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-    std::vector<std::string> fileNames() const { return dir_.fileNames(); }
-    bool makeReadOnly() const
-    {
-        return RunCommand("mount", {"-o", "remount,ro,bind", QString::fromStdString(dir_.path())});
-    }
-
-private:
-    TemporaryDirectory dir_;
-    bool mounted_ = false;
-};
-
-#define SKIP_UNLESS_MOUNTED(mount)                                                                 \
-    if (!(mount).mounted())                                                                        \
-    GTEST_SKIP() << "cannot mount a file system here (needs root and mount rights)"
 
 TEST(IniFileWrite, usesTheLowestFreeTemporaryNameAndLeavesOthersAlone)
 {
@@ -112,35 +67,35 @@ TEST(IniFileWrite, readOnlyDirectoryKeepsTheOldFile)
 {
     TemporaryMount mount(TemporaryMount::Kind::SelfBind);
     SKIP_UNLESS_MOUNTED(mount);
-    WriteFileBytes(mount.file("config.cfg"), "old");
+    WriteFileBytes(mount.dir().file("config.cfg"), "old");
     ASSERT_TRUE(mount.makeReadOnly());
     Store store = StoreOfSize(10);
-    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.file("config.cfg")), kIniAccessDenied);
-    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.file("new.cfg")), kIniAccessDenied);
-    EXPECT_EQ(ReadFileBytes(mount.file("config.cfg")), "old");
-    EXPECT_EQ(mount.fileNames(), std::vector<std::string>{"config.cfg"});
+    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.dir().file("config.cfg")), kIniAccessDenied);
+    EXPECT_EQ(Ini_WriteToFile(store.get(), mount.dir().file("new.cfg")), kIniAccessDenied);
+    EXPECT_EQ(ReadFileBytes(mount.dir().file("config.cfg")), "old");
+    EXPECT_EQ(mount.dir().fileNames(), std::vector<std::string>{"config.cfg"});
 }
 
 TEST(IniFileWrite, fullDiskKeepsTheOldFile)
 {
-    TemporaryMount mount(TemporaryMount::Kind::SmallTmpfs);
+    TemporaryMount mount(TemporaryMount::Kind::Tmpfs, "64k");
     SKIP_UNLESS_MOUNTED(mount);
-    WriteFileBytes(mount.file("config.cfg"), "old");
+    WriteFileBytes(mount.dir().file("config.cfg"), "old");
     for (const std::size_t size : {40000u, 70000u, 300000u}) {
         Store store = StoreOfSize(size);
-        const int status = Ini_WriteToFile(store.get(), mount.file("config.cfg"));
+        const int status = Ini_WriteToFile(store.get(), mount.dir().file("config.cfg"));
         if (size == 40000u) {
             // Fits once (the old file is replaced only after the new one is whole).
             EXPECT_EQ(status, kIniOk);
-            WriteFileBytes(mount.file("config.cfg"), "old");
+            WriteFileBytes(mount.dir().file("config.cfg"), "old");
             continue;
         }
         EXPECT_EQ(status, kIniDiskFull) << size;
-        EXPECT_EQ(ReadFileBytes(mount.file("config.cfg")), "old") << size;
-        EXPECT_EQ(mount.fileNames(), std::vector<std::string>{"config.cfg"}) << size;
+        EXPECT_EQ(ReadFileBytes(mount.dir().file("config.cfg")), "old") << size;
+        EXPECT_EQ(mount.dir().fileNames(), std::vector<std::string>{"config.cfg"}) << size;
     }
     // The space of the failed attempts is free again.
-    EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), mount.file("config.cfg")), kIniOk);
+    EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), mount.dir().file("config.cfg")), kIniOk);
 }
 
 TEST(IniFileWrite, processKilledWhileSavingLeavesAWholeFile)

@@ -1,7 +1,7 @@
 // The INI text store: file form, escaping, tolerant reading and get results.
 #include "config/ini_store.h"
 
-#include "ini_test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

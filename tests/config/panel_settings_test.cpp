@@ -6,8 +6,8 @@
 #include "shell/panel_registry.h"
 #include "shell/platform/ui_platform.h"
 
-#include "ini_test_files.h"
 #include "support/panel_set_fixture.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "config/config_file_layout.h"
 
 #include "config_test_records.h"
-#include "ini_test_files.h"
+#include "support/test_files.h"
 
 #include <QFile>
 #include <QProcess>

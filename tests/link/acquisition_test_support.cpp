@@ -5,11 +5,15 @@
 #include "recording/output_file.h"
 #include "recording/run_record.h"
 #include "recording/run_state.h"
+#include "shell/panel_ids.h"
+#include "shell/platform/ui_platform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 SimulatedSlots::SimulatedSlots(const QStringList& simArguments)
 {
@@ -121,4 +125,21 @@ bool RunCycle(const std::function<bool()>& watch, int deadlineMs)
         RunPollingCycle();
     watcher.stop();
     return inTime;
+}
+
+void AcquisitionCycleTest::TearDown()
+{
+    ResetLinks();
+    PanelSetFixture::TearDown();
+}
+
+bool AcquisitionCycleTest::FailureShown(int slot)
+{
+    int onDisplay = -1;
+    int onSummary = -1;
+    const auto index = static_cast<std::size_t>(slot);
+    GetCtrlAttribute(panels().sensorDisplay[index], PAGEPC4_FAILURE, ATTR_VISIBLE, onDisplay);
+    GetCtrlAttribute(panels().sensorSummary[index], PAGEPC8_FAILURE, ATTR_VISIBLE, onSummary);
+    EXPECT_EQ(onDisplay, onSummary) << "slot " << slot;
+    return onDisplay == 1;
 }

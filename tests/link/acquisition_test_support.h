@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link_test_support.h"
+#include "support/panel_set_fixture.h"
 #include "support/sensor_sim.h"
 
 #include <QStringList>
@@ -58,3 +59,13 @@ void SetRunSettings(int recordMode, int recordInterval, int recordCount);
 // Stop recording item does. After deadlineMs the run is stopped as well and
 // the result is false.
 bool RunCycle(const std::function<bool()>& watch, int deadlineMs);
+
+// The real panels for a cycle test; the links are reset after each test.
+class AcquisitionCycleTest : public PanelSetFixture {
+protected:
+    void TearDown() override;
+
+    // Whether the slot's failure mark shows; the display and the summary page
+    // must agree.
+    static bool FailureShown(int slot);
+};

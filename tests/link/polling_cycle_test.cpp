@@ -14,24 +14,8 @@
 
 namespace {
 
-class PollingCycleTest : public PanelSetFixture {
+class PollingCycleTest : public AcquisitionCycleTest {
 protected:
-    void TearDown() override
-    {
-        ResetLinks();
-        PanelSetFixture::TearDown();
-    }
-
-    static bool FailureShown(int slot)
-    {
-        int onDisplay = -1;
-        int onSummary = -1;
-        const auto index = static_cast<std::size_t>(slot);
-        GetCtrlAttribute(panels().sensorDisplay[index], PAGEPC4_FAILURE, ATTR_VISIBLE, onDisplay);
-        GetCtrlAttribute(panels().sensorSummary[index], PAGEPC8_FAILURE, ATTR_VISIBLE, onSummary);
-        EXPECT_EQ(onDisplay, onSummary) << "slot " << slot;
-        return onDisplay == 1;
-    }
     static void SetFailureShown(int slot, int visible)
     {
         const auto index = static_cast<std::size_t>(slot);

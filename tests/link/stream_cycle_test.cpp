@@ -14,25 +14,7 @@
 
 namespace {
 
-class StreamCycleTest : public PanelSetFixture {
-protected:
-    void TearDown() override
-    {
-        ResetLinks();
-        PanelSetFixture::TearDown();
-    }
-
-    static bool FailureShown(int slot)
-    {
-        int onDisplay = -1;
-        int onSummary = -1;
-        const auto index = static_cast<std::size_t>(slot);
-        GetCtrlAttribute(panels().sensorDisplay[index], PAGEPC4_FAILURE, ATTR_VISIBLE, onDisplay);
-        GetCtrlAttribute(panels().sensorSummary[index], PAGEPC8_FAILURE, ATTR_VISIBLE, onSummary);
-        EXPECT_EQ(onDisplay, onSummary) << "slot " << slot;
-        return onDisplay == 1;
-    }
-};
+using StreamCycleTest = AcquisitionCycleTest;
 
 // Streams until every one of the first slotCount sensors has `wanted` samples,
 // then silences the simulator, lets what is under way arrive and ends the run

@@ -5,6 +5,7 @@
 #include "recording/output_format.h"
 #include "recording/run_record.h"
 #include "recording/run_state.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <regex>
@@ -279,16 +279,10 @@ TEST_F(OutputFileTest, RowForAnUnopenableFileIsDropped)
 // there is room.
 TEST_F(OutputFileTest, FullDiskLeavesOnlyWholeRows)
 {
-    const QString mountPoint = path("small-disk");
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    const std::string mountCommand =
-        "mount -t tmpfs -o size=64k tmpfs '" + Std(mountPoint) + "' 2>/dev/null";
-    if (std::system(mountCommand.c_str()) != 0)
+    const TemporaryMount mount(TemporaryMount::Kind::Tmpfs, QStringLiteral("64k"));
+    if (!mount.mounted())
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root): full disk not tested";
-    struct Unmount {
-        std::string command;
-        ~Unmount() { (void)std::system(command.c_str()); }
-    } unmount{"umount '" + Std(mountPoint) + "'"};
+    const QString mountPoint = QString::fromStdString(mount.dir().path());
 
     RunRecord& run = TheRunRecord();
     run.saveData = 1;

@@ -9,6 +9,7 @@
 #include "shell/platform/ui_platform.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,21 +23,6 @@
 namespace {
 
 const std::string kSep(1, QDir::separator().toLatin1());
-
-std::string ReadBytes(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 // The header of a run without parameters or saved values.
 std::string PlainHeader(const std::string& sensorName)
@@ -128,7 +114,7 @@ TEST_F(OutputFilesTest, CancelledFileDialogTouchesNothing)
 {
     SetOutputPanel(dir(), /*manual=*/1);
     Activate(1, "Sensor 1");
-    WriteBytes(in("run_Sensor 1.dat"), "old");
+    WriteFileBytes(in("run_Sensor 1.dat"), "old");
     ConfigurationPath() = "before";
 
     ScriptedDialogs dialogs;
@@ -145,7 +131,7 @@ TEST_F(OutputFilesTest, CancelledFileDialogTouchesNothing)
     EXPECT_TRUE(request.allowCancel);
     EXPECT_EQ(ConfigurationPath(), "before");
     EXPECT_EQ(PathOf(1), "");
-    EXPECT_EQ(ReadBytes(in("run_Sensor 1.dat")), "old");
+    EXPECT_EQ(ReadFileBytes(in("run_Sensor 1.dat")), "old");
 }
 
 // The chosen file is only a base: cut at the first full stop of its name,
@@ -167,7 +153,7 @@ TEST_F(OutputFilesTest, ManualChoiceGivesTheBase)
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("data.set")));
     SetOutputPanel(dir(), /*manual=*/1);
     Activate(1, "Sensor 1");
-    WriteBytes(in("run_Sensor 1.dat"), "old");
+    WriteFileBytes(in("run_Sensor 1.dat"), "old");
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -178,8 +164,8 @@ TEST_F(OutputFilesTest, ManualChoiceGivesTheBase)
         EXPECT_EQ(PathOf(1), in(c.file));
         EXPECT_EQ(TheRunRecord().sensorName[1], "Sensor 1");
         ASSERT_EQ(CreateOutputFiles(), 1);
-        EXPECT_EQ(ReadBytes(in(c.file)), PlainHeader("Sensor 1"));
-        EXPECT_EQ(ReadBytes(in("run_Sensor 1.dat")), "old");
+        EXPECT_EQ(ReadFileBytes(in(c.file)), PlainHeader("Sensor 1"));
+        EXPECT_EQ(ReadFileBytes(in("run_Sensor 1.dat")), "old");
         ASSERT_TRUE(QFile::remove(QString::fromStdString(in(c.file))));
     }
 }
@@ -230,8 +216,8 @@ TEST_F(OutputFilesTest, ExistingFilesAreListedInOneQuestion)
                                  "recording?";
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "Yes" : "No");
-        WriteBytes(first, "old");
-        WriteBytes(third, "old");
+        WriteFileBytes(first, "old");
+        WriteFileBytes(third, "old");
         ScriptedDialogs dialogs;
         dialogs.expectConfirm(replace);
         const int built = BuildOutputFilePaths();
@@ -240,14 +226,14 @@ TEST_F(OutputFilesTest, ExistingFilesAreListedInOneQuestion)
         EXPECT_EQ(dialogs.shown()[0].text, question);
         if (!replace) {
             EXPECT_EQ(built, 0);
-            EXPECT_EQ(ReadBytes(first), "old");
-            EXPECT_EQ(ReadBytes(third), "old");
+            EXPECT_EQ(ReadFileBytes(first), "old");
+            EXPECT_EQ(ReadFileBytes(third), "old");
             continue;
         }
         EXPECT_EQ(built, 1);
         ASSERT_EQ(CreateOutputFiles(), 1);
-        EXPECT_EQ(ReadBytes(first), PlainHeader("Sensor 1"));
-        EXPECT_EQ(ReadBytes(third), PlainHeader("Sensor 3"));
+        EXPECT_EQ(ReadFileBytes(first), PlainHeader("Sensor 1"));
+        EXPECT_EQ(ReadFileBytes(third), PlainHeader("Sensor 3"));
     }
 }
 
@@ -257,15 +243,15 @@ TEST_F(OutputFilesTest, SlotLeftOutKeepsItsPathAndGetsNoFile)
     SetCtrlVal(Panels().sensorDisplay[2], PAGEPC4_NAME, "Sensor 2"); // enabled, left out
     TheRunRecord().sensorName[2] = "previous name";
     TheRunRecord().outputFilePath[2] = "previous path";
-    WriteBytes(in("_Sensor 2.dat"), "old");
+    WriteFileBytes(in("_Sensor 2.dat"), "old");
 
     ScriptedDialogs dialogs; // no question: slot 2's file is not looked at
     ASSERT_EQ(BuildOutputFilePaths(), 1);
     EXPECT_EQ(TheRunRecord().sensorName[2], "previous name");
     EXPECT_EQ(PathOf(2), "previous path");
     ASSERT_EQ(CreateOutputFiles(), 1);
-    EXPECT_EQ(ReadBytes(in("_Sensor 1.dat")), PlainHeader("Sensor 1"));
-    EXPECT_EQ(ReadBytes(in("_Sensor 2.dat")), "old");
+    EXPECT_EQ(ReadFileBytes(in("_Sensor 1.dat")), PlainHeader("Sensor 1"));
+    EXPECT_EQ(ReadFileBytes(in("_Sensor 2.dat")), "old");
     EXPECT_FALSE(QFile::exists(QStringLiteral("previous path")));
 }
 
@@ -305,10 +291,10 @@ TEST_F(OutputFilesTest, PathLongerThan259BytesRefusesTheRun)
         ASSERT_EQ(BuildOutputFilePaths(), 1);
         EXPECT_EQ(PathOf(1), longDir + tail);
         ASSERT_EQ(CreateOutputFiles(), 1);
-        EXPECT_EQ(ReadBytes(longDir + tail), PlainHeader("S1"));
+        EXPECT_EQ(ReadFileBytes(longDir + tail), PlainHeader("S1"));
     }
 
-    WriteBytes(longDir + tail, "old");
+    WriteFileBytes(longDir + tail, "old");
     TheRunRecord().outputFilePath[1] = "previous";
     Activate(2, "S22");
     const std::string tooLong = longDir + kSep + "_S22.dat";
@@ -321,7 +307,7 @@ TEST_F(OutputFilesTest, PathLongerThan259BytesRefusesTheRun)
     EXPECT_NE(dialogs.shown()[0].text.find(tooLong), std::string::npos);
     EXPECT_EQ(PathOf(1), "previous");
     EXPECT_EQ(PathOf(2), "");
-    EXPECT_EQ(ReadBytes(longDir + tail), "old");
+    EXPECT_EQ(ReadFileBytes(longDir + tail), "old");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(tooLong)));
 }
 
@@ -330,7 +316,7 @@ TEST_F(OutputFilesTest, FileThatCannotBeCreatedStopsTheRest)
     const std::string one = in("one.dat");
     const std::string two = in("missing" + kSep + "two.dat");
     const std::string three = in("three.dat");
-    WriteBytes(one, "old");
+    WriteFileBytes(one, "old");
     RunRecord& run = TheRunRecord();
     for (int s = 1; s <= 3; ++s) {
         SlotOf(s).active = 1;
@@ -341,7 +327,7 @@ TEST_F(OutputFilesTest, FileThatCannotBeCreatedStopsTheRest)
     run.outputFilePath[3] = three;
 
     EXPECT_EQ(CreateOutputFiles(), 0);
-    EXPECT_EQ(ReadBytes(one), PlainHeader("Sensor 1"));
+    EXPECT_EQ(ReadFileBytes(one), PlainHeader("Sensor 1"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(two)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(three)));
 }

@@ -20,6 +20,7 @@
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/sensor_sim.h"
+#include "support/test_files.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -71,25 +72,10 @@ const std::map<int, int> kIdleRunMenu = {{MENUBAR_RUN_START, 0},
                                          {MENUBAR_RUN_CONTINUE, 1},
                                          {MENUBAR_RUN_STOP, 1}};
 
-std::string ReadBytes(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
 // Rows of an output data file: the lines after the column titles.
 int RowCount(const std::string& path)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     const std::size_t titles = bytes.find("DATE\tTIME\t");
     if (titles == std::string::npos)
         return -1;
@@ -530,7 +516,7 @@ TEST_F(RunControlTest, refusedStartStepsLeaveTheFilesAlone)
         useSensor(1, sim.tcpPort(c.simSensor));
         c.configure(record_.output);
         applyConfiguration();
-        WriteBytes(existing, "old");
+        WriteFileBytes(existing, "old");
         const long long before = Requests(sim, c.simSensor);
         ScriptedDialogs dialogs;
         c.answers(dialogs);
@@ -542,7 +528,7 @@ TEST_F(RunControlTest, refusedStartStepsLeaveTheFilesAlone)
         EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::Message);
         EXPECT_EQ(dialogs.shown().back().text, c.message);
         EXPECT_TRUE(dialogs.allUsed());
-        EXPECT_EQ(ReadBytes(existing), "old");
+        EXPECT_EQ(ReadFileBytes(existing), "old");
         EXPECT_EQ(outFileCount(), 1);
         EXPECT_EQ(TheRunState().cycleCounter, 0);
         EXPECT_EQ(Requests(sim, c.simSensor) - before, kCheckRequests);

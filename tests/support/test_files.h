@@ -1,10 +1,14 @@
-// File helpers for the password tests: a temporary program directory, whole-file
-// bytes, and a file system mounted over a directory to make writes fail.
+// File helpers shared by the tests: a temporary directory, whole-file bytes,
+// CR LF lines, and a file system mounted over a directory to make writes fail.
+// Header-only (Qt Core and GoogleTest) so that the tests without widgets can
+// use it as well.
 #pragma once
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,17 +24,23 @@ public:
     {
         return dir_.filePath(QString::fromStdString(name)).toStdString();
     }
-    // Every entry of the directory, hidden ones included, sorted.
+    // Every entry of the directory (files and folders), hidden ones included, sorted.
     std::vector<std::string> entries() const
     {
-        std::vector<std::string> names;
-        for (const QString& name :
-             QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            names.push_back(name.toStdString());
-        return names;
+        return names(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+    // Names of the files in the directory, hidden ones included, sorted.
+    std::vector<std::string> fileNames() const { return names(QDir::Files | QDir::Hidden); }
 
 private:
+    std::vector<std::string> names(QDir::Filters filters) const
+    {
+        std::vector<std::string> result;
+        for (const QString& name : QDir(dir_.path()).entryList(filters))
+            result.push_back(name.toStdString());
+        return result;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -75,18 +85,20 @@ inline bool RunCommand(const QString& program, const QStringList& arguments)
            process.exitCode() == 0;
 }
 
-// A directory on a file system of its own for the length of a test: a tiny
-// tmpfs that can be filled, or the directory bound onto itself so that it can
-// be made read-only (everything here runs as root, where chmod does not help).
+// A directory on a file system of its own for the length of a test: a small
+// tmpfs of the given size (e.g. "16k") that can be filled, or the directory
+// bound onto itself so that it can be made read-only (everything here runs as
+// root, where chmod does not help).
 class TemporaryMount {
 public:
-    enum class Kind { TinyTmpfs, SelfBind };
-    explicit TemporaryMount(Kind kind)
+    enum class Kind { Tmpfs, SelfBind };
+    explicit TemporaryMount(Kind kind, const QString& tmpfsSize = QStringLiteral("16k"))
     {
         const QString path = QString::fromStdString(dir_.path());
-        mounted_ = kind == Kind::TinyTmpfs
-                       ? RunCommand("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", path})
-                       : RunCommand("mount", {"--bind", path, path});
+        mounted_ =
+            kind == Kind::Tmpfs
+                ? RunCommand("mount", {"-t", "tmpfs", "-o", "size=" + tmpfsSize, "tmpfs", path})
+                : RunCommand("mount", {"--bind", path, path});
     }
     ~TemporaryMount()
     {
