@@ -9,18 +9,18 @@
 // In a run the displays are refreshed at most 25 times a second.
 //
 //   acquisition_stream [seconds per scenario, default 5]
-#include "link/acquisition.h"
-#include "link/acquisition_display.h"
+#include "acquisition/acquisition.h"
+#include "acquisition/output_file.h"
+#include "acquisition/run_state.h"
+#include "app/startup.h"
+#include "core/output/run_record.h"
+#include "display/value_displays.h"
 #include "link/link_state.h"
-#include "link/link_test_support.h"
-#include "link/platform/tcp_client.h"
-#include "recording/output_file.h"
-#include "recording/run_record.h"
-#include "recording/run_state.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/startup.h"
+#include "link/ports/tcp_client.h"
+#include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -208,16 +208,16 @@ int main(int argc, char* argv[])
     PerCall(
         "one slot's 18 displays refreshed",
         [](int s) {
-            ShowValues(s);
-            ShowPendingValues(true);
+            ValueDisplaySink().takeReading(Reading{s, CurrentValues(), {}, 1});
+            ValueDisplaySink().catchUp(true);
         },
         2.0);
     PerCall(
         "refresh with repaint, all 8 slots",
         [](int) {
             for (int s = 1; s <= kSensors; ++s)
-                ShowValues(s);
-            ShowPendingValues(true);
+                ValueDisplaySink().takeReading(Reading{s, CurrentValues(), {}, 1});
+            ValueDisplaySink().catchUp(true);
             QApplication::processEvents();
         },
         2.0);

@@ -3,13 +3,13 @@
 // over loopback TCP and over a pseudo-terminal serial link (unpaced, and
 // paced by the simulator at 115200 baud as a real line would be). Each figure
 // is for a poll (40-byte reply) and for a stream stop (8-byte reply).
+#include "core/frame/frame.h"
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "link/link_state.h"
-#include "link/link_test_support.h"
 #include "link/transport.h"
-#include "shell/platform/ui_platform.h"
+#include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QApplication>
 

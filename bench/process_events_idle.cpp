@@ -4,7 +4,7 @@
 //   - a plain busy QCoreApplication::processEvents loop for 2 s,
 // and, with a 0 ms timer ticking all the time, how many ticks each loop
 // delivers in 2 s. Runs on the offscreen platform unless told otherwise.
-#include "shell/platform/ui_platform.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QApplication>
 #include <QTimer>

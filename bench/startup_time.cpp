@@ -7,10 +7,10 @@
 //                                 (watched with xev)
 //
 // Prints the figures; measures, never judges.
-#include "shell/panel_registry.h"
-#include "shell/panel_set.h"
-#include "shell/platform/ui_access.h"
-#include "shell/startup.h"
+#include "app/panel_set.h"
+#include "app/startup.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Arbitrary bytes as an INI file: reading it and getting every item as a
 // string (several buffer sizes) and as an integer must never crash or hang.
 // The same bytes, put as a string value, must read back unchanged.
-#include "config/ini_store.h"
-#include "config/ini_store_model.h"
+#include "core/ini/ini_store.h"
+#include "core/ini/ini_store_model.h"
 
 #include <QTemporaryDir>
 

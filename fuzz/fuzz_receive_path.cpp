@@ -4,8 +4,8 @@
 // the check text, and taking a frame off the buffer so that what followed it
 // is kept. Nothing may overrun the receive buffer or leave its count outside
 // 0..1024.
+#include "core/frame/frame.h"
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "link/link_state.h"
 #include "link/transport.h"
 

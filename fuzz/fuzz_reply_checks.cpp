@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the reply checks and arbitrary arguments to the
 // request builder.
-#include "link/frame.h"
+#include "core/frame/frame.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // change-password panels.
 #include "access/password.h"
 #include "access/password_panels.h"
-#include "shell/callback_table.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
+#include "ui/callback_table.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <string>
 

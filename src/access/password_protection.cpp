@@ -1,13 +1,13 @@
 #include "access/password.h"
 
-#include "access/password_file.h"
 #include "access/password_panels.h"
-#include "config/ini_store.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
+#include "core/ini/ini_store.h"
+#include "core/password/password_file.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 // hold it: one table of bindings serves reading and writing.
 #include "config/config_access.h"
 
-#include "config/config_field.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "core/configuration/config_field.h"
+#include "core/text/texts.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QDir>
 

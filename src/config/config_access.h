@@ -2,7 +2,7 @@
 // these read it from and write it to them.
 #pragma once
 
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
 
 ConfigRecord ReadConfigRecord();
 void WriteConfigRecord(const ConfigRecord& record);

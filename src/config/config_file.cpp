@@ -3,11 +3,11 @@
 #include "config/config_file.h"
 
 #include "config/config_access.h"
-#include "config/config_file_layout.h"
+#include "core/configuration/config_file_layout.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
-#include "recording/run_record.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 namespace {
 

@@ -2,15 +2,16 @@
 // depend on the committed control, and closing a configuration pop-up keeps
 // its values and reminds the operator to save them. Every callback ignores
 // the events it does not name and returns 0.
+#include "acquisition/acquisition.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
+#include "core/text/texts.h"
 #include "link/transport.h"
-#include "shell/callback_table.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "ui/callback_table.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,7 +1,7 @@
 // Rules and callbacks of the configuration panels. Each rule reads the
 // deciding controls afresh and keeps no state of its own; setting a control
 // from a rule never runs that control's callback. The panel and control
-// callbacks are declared in shell/callback_table.h.
+// callbacks are declared in ui/callback_table.h.
 #pragma once
 
 #include <string>

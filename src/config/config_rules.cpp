@@ -4,8 +4,8 @@
 // mode and the connection under test.
 #include "config/config_panels.h"
 
-#include "config/config_record.h"
-#include "shell/panel_registry.h"
+#include "core/configuration/config_record.h"
+#include "ui/panel_registry.h"
 
 void ApplyConfigurationRules()
 {

@@ -3,11 +3,11 @@
 // the save-data flag.
 #include "config/config_panels.h"
 
-#include "config/config_record.h"
-#include "recording/run_record.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
+#include "core/configuration/config_record.h"
+#include "core/output/run_record.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 namespace {
 

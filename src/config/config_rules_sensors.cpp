@@ -5,14 +5,14 @@
 // protocol rule of the connection set-up panel.
 #include "config/config_panels.h"
 
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
+#include "core/text/texts.h"
 #include "link/link_state.h"
-#include "link/platform/com_port_paths.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "link/ports/com_port_paths.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QString>
 #include <QWidget>

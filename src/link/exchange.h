@@ -23,19 +23,19 @@ ExchangeState& TheExchangeState();
 // Sends byteCount bytes of the request buffer to the current slot and waits for
 // its reply. 1: good header and, when it announces a payload, the whole payload
 // with a matching checksum. -1: anything else.
-int ExchangeRequest(int byteCount);
+[[nodiscard]] int ExchangeRequest(int byteCount);
 // Waits for the 8 header bytes of the current slot and checks them; 1 or -1.
 // A header announcing more than the 1016 payload bytes that a receive buffer
 // holds is refused like a bad one (CheckReplyHeader).
-int WaitReplyHeader();
+[[nodiscard]] int WaitReplyHeader();
 // Waits for the announced payload of the current slot and checks it; 1 or -1.
-int WaitReplyPayload();
+[[nodiscard]] int WaitReplyPayload();
 // The stream request with parameter 0, through a full exchange.
 int StopStreamExchange();
-// Stops a stream, sends the check request and shows the check text or
-// "TIMEOUT" in the connection set-up panel's status display; sets the check
-// result flag and the check text.
-void CheckConnection();
+// Stops a stream and sends the check request to the current slot; sets the
+// check result flag (returned) and, when the sensor answered, the check text.
+// CheckConnection (connection/connection_setup.h) also shows the outcome.
+int CheckSensor();
 
 // The header check as the exchange applies it to bytes 0..7 of the slot's
 // receive buffer: a good header becomes the slot's reply header record.

@@ -1,5 +1,9 @@
 #include "link/link_state.h"
 
+#include "link/exchange.h"
+#include "link/ports/serial_port.h"
+#include "link/ports/tcp_client.h"
+
 LinkState& Links()
 {
     static LinkState state;
@@ -19,4 +23,13 @@ void SetLinkDefaults()
     links.slot[0].baudRateIndex = 4;
     for (SlotLink& slot : links.slot)
         slot.connected = 0;
+}
+
+void ResetLinkState()
+{
+    DisconnectAllTCPServers();
+    CloseAllComPorts();
+    Links() = LinkState{};
+    SetLinkDefaults();
+    TheExchangeState() = ExchangeState{};
 }

@@ -3,7 +3,7 @@
 // current slot, the last link status and the link error text.
 #pragma once
 
-#include "link/frame.h"
+#include "core/frame/frame.h"
 
 #include <array>
 #include <cstdint>
@@ -51,6 +51,10 @@ inline bool IsLinkSlot(int slot)
 {
     return slot >= 0 && slot < kLinkSlots;
 }
+
+// Closes every serial port and TCP conversation and puts the link state and
+// the exchange state back to what a new program has (SetLinkDefaults included).
+void ResetLinkState();
 
 // Start-up step: current slot 0, slot 0 on COM port 1 at 115200 baud (index 4),
 // every connected flag cleared.

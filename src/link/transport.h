@@ -1,9 +1,11 @@
 // Opening and closing the slots' serial ports and TCP conversations, sending
 // the request buffer to every active sensor, and the slot TCP callbacks that
 // fill the receive buffers. Every operation acts on the link state (Links()).
+// A lost TCP conversation of slots 1..8 is published as a link event
+// (core/readings/reading_sinks.h).
 #pragma once
 
-#include "link/platform/tcp_client.h"
+#include "link/ports/tcp_client.h"
 
 #include <cstdint>
 #include <span>
@@ -26,11 +28,13 @@ void OpenSerialLink();
 // Sets the last link status, the connected flag and, on failure, the link
 // error text and clears the slot active flag.
 void OpenTcpLink();
-// Sends the 8 header bytes of the request buffer to every active slot 1..8.
+// Sends the 8 header bytes of the request buffer to every active slot 1..8
+// through its transport (slot_transport.h).
 void BroadcastRequest();
-// Ends a stream if asked (record mode 2 and stopStream 1), then closes every
-// TCP conversation and every slot's COM port.
-void CloseAllLinks(int stopStream);
+// Closes the slot's TCP conversation if it is connected.
+void DisconnectSlot(int slot);
+// Closes every slot's TCP conversation and every slot's COM port.
+void CloseSlotLinks();
 
 // The slot TCP callback of a slot 0..8.
 TcpCallbackPtr SlotTcpCallback(int slot);

@@ -1,6 +1,6 @@
 #include "printing/panel_image.h"
 
-#include "shell/platform/ui_access.h"
+#include "ui/platform/ui_access.h"
 
 #include <QIODevice>
 #include <QPixmap>

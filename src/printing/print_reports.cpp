@@ -1,15 +1,15 @@
 #include "printing/print_reports.h"
 
 #include "config/config_file.h"
+#include "core/output/run_record.h"
+#include "core/text/program_info.h"
 #include "link/link_state.h"
 #include "printing/panel_image.h"
 #include "printing/report.h"
-#include "recording/run_record.h"
-#include "shell/callback_table.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/program_info.h"
+#include "ui/callback_table.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -1,15 +1,15 @@
 #include "recording/output_files.h"
 
+#include "acquisition/output_file.h"
 #include "config/config_file.h"
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
+#include "core/output/output_names.h"
+#include "core/output/run_record.h"
+#include "core/text/texts.h"
 #include "link/link_state.h"
-#include "recording/output_file.h"
-#include "recording/output_names.h"
-#include "recording/run_record.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QFile>
 #include <QString>

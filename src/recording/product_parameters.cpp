@@ -3,13 +3,13 @@
 // No value may hold a character that file names forbid, since the values can
 // become part of the output file names.
 #include "config/config_panels.h"
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
+#include "core/output/run_record.h"
+#include "core/text/texts.h"
 #include "recording/run_control.h"
-#include "recording/run_record.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <string>
 

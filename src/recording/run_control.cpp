@@ -3,16 +3,16 @@
 // state flags.
 #include "recording/run_control.h"
 
-#include "link/acquisition.h"
-#include "link/connection_setup.h"
-#include "link/frame.h"
+#include "acquisition/acquisition.h"
+#include "acquisition/run_state.h"
+#include "connection/connection_setup.h"
+#include "core/frame/frame.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
-#include "recording/run_state.h"
-#include "shell/callback_table.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/platform/ui_platform.h"
+#include "ui/callback_table.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/platform/ui_platform.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ void BroadcastPauseContinueRequest()
     RequestBuffer() = pending;
 }
 
-// Steps 6 to 9 of the start: the product parameters, the connection step and
-// the output files, each refusal with its message. True when the cycle may
+// The start steps after the run's copies: the product parameters, the
+// connection step, the output file paths and the output files, each refusal
+// with its message. True when the cycle may
 // start. A start during which the main window was closed goes no further than
 // the step in which the close came, without a message.
 bool PrepareRunStart()
@@ -70,8 +71,8 @@ bool PrepareRunStart()
 void StartRecordingRun()
 {
     RunState& run = TheRunState();
-    // Steps 1 and 2: the Run menu into the run state; the File, Configure,
-    // Password and Print menus remembered, then dimmed.
+    // The Run menu into the run state; the File, Configure, Password and
+    // Print menus remembered, then dimmed.
     EnterRunMenuState();
     run.pauseFlag = 0;
     programClosing = false;
@@ -122,6 +123,11 @@ void StopRecordingRun()
 void NoteProgramClosing()
 {
     programClosing = true;
+}
+
+void ResetRunControl()
+{
+    programClosing = false;
 }
 
 void CBF_MenuBarRunDataRec(int /*menuBar*/, int menuItem, void* /*callbackData*/, int /*panel*/)

@@ -1,7 +1,7 @@
 // The recording run: the Run menu's start, pause, continue and stop commands,
 // the start sequence with its checks and messages, and the run's copies of the
 // configuration. The Run menu's callback, CBF_MenuBarRunDataRec, is declared in
-// shell/callback_table.h.
+// ui/callback_table.h.
 //
 // StartRecordingRun runs inside the Start recording item's callback for the
 // whole run. The Pause, Continue and Stop recording items, the pacing timer and
@@ -41,6 +41,8 @@ void StopRecordingRun();
 // steps gives up its start (no further step, no cycle) and ends through its
 // clean-up; a run in its cycle ends there as the cleared run flag makes it.
 void NoteProgramClosing();
+// Forgets a closing noted earlier (a new program, or a test's next case).
+void ResetRunControl();
 
 // Operator texts of the start sequence.
 inline constexpr const char* kParameterPromptTitle = "Insert Product Parameter";

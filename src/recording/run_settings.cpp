@@ -1,14 +1,14 @@
 // The run's copies of the record mode settings, the connection sets and the
 // save flags, taken from the configuration panels when a run starts.
-#include "config/config_record.h"
+#include "acquisition/run_state.h"
+#include "core/configuration/config_record.h"
+#include "core/output/run_record.h"
+#include "core/text/texts.h"
 #include "link/link_state.h"
 #include "recording/run_control.h"
-#include "recording/run_record.h"
-#include "recording/run_state.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
-#include "shell/texts.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <cstdint>
 #include <string>

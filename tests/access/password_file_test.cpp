@@ -1,6 +1,6 @@
 // The password file: scrambling, the fixed lines among the filler, reading
 // damaged files, and saving without ever losing the old file.
-#include "access/password_file.h"
+#include "core/password/password_file.h"
 
 #include "support/test_files.h"
 

@@ -2,14 +2,14 @@
 // password entry and change-password panels, and what the next start makes of
 // the password file.
 #include "access/password.h"
-#include "access/password_file.h"
-#include "config/ini_store.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
+#include "core/ini/ini_store.h"
+#include "core/password/password_file.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include "support/test_files.h"
 

@@ -1,5 +1,5 @@
 // The configuration file: layout, defaults, read limits and round trips.
-#include "config/config_file_layout.h"
+#include "core/configuration/config_file_layout.h"
 
 #include "config_test_records.h"
 #include "default_config_file.h"

@@ -2,11 +2,11 @@
 // file loaded into and saved from them, on the real panel set.
 #include "config/config_access.h"
 #include "config/config_file.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
-#include "recording/run_record.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include "config_test_records.h"
 #include "default_config_file.h"
@@ -26,8 +26,6 @@ protected:
     {
         PanelSetFixture::SetUp();
         SetProgramDirectory(dir_.path());
-        Links() = LinkState{};
-        TheRunRecord() = RunRecord{};
         SetInitialConfigRecord();
     }
 

@@ -5,20 +5,20 @@
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
-#include "link/link_test_support.h"
-#include "link/platform/com_port_paths.h"
-#include "link/platform/serial_port.h"
+#include "link/ports/com_port_paths.h"
+#include "link/ports/serial_port.h"
 #include "link/transport.h"
-#include "recording/run_record.h"
-#include "shell/callback_table.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
+#include "support/link_test_support.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/sensor_sim.h"
+#include "ui/callback_table.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -101,8 +101,6 @@ protected:
     void SetUp() override
     {
         PanelSetFixture::SetUp();
-        ResetLinks();
-        TheRunRecord() = RunRecord{};
         ConfigurationPath() = "/somewhere/config.cfg";
         SetInitialConfigRecord();
         ApplyConfigurationRules();

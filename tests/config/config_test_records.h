@@ -1,7 +1,7 @@
 // Configuration records for the configuration tests.
 #pragma once
 
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Saving an INI text never loses the old file: failures leave it whole and no
 // temporary file behind, and a process killed while saving leaves either the
 // old or the new file.
-#include "config/ini_store.h"
+#include "core/ini/ini_store.h"
 
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 // Helper process for the interrupted-save test: saves two large stores to the
 // file named by its argument, one after the other, until it is killed. Prints
 // "saved" once the first save is complete.
-#include "config/ini_store.h"
+#include "core/ini/ini_store.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // The INI text store: file form, escaping, tolerant reading and get results.
-#include "config/ini_store.h"
+#include "core/ini/ini_store.h"
 
 #include "support/test_files.h"
 

@@ -1,10 +1,10 @@
 // The panel settings file: window geometry and IP address history restored at
 // start-up and saved at close, on the real panel set.
-#include "shell/panel_settings.h"
+#include "app/panel_settings.h"
 
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include "support/panel_set_fixture.h"
 #include "support/test_files.h"

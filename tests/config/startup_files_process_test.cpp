@@ -2,7 +2,7 @@
 // display: the start-up configuration file is loaded at start, and the panel
 // settings file is written when the main window is closed and read at the next
 // start. Keys are typed with xdotool.
-#include "config/config_file_layout.h"
+#include "core/configuration/config_file_layout.h"
 
 #include "config_test_records.h"
 #include "support/test_files.h"

@@ -1,10 +1,10 @@
 // The request and reply exchange against a simulated sensor, over loopback TCP
 // and over a pseudo-terminal serial link.
+#include "core/frame/frame.h"
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "link/link_state.h"
 #include "link/transport.h"
-#include "link_test_support.h"
+#include "support/link_test_support.h"
 #include "support/sensor_sim.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST_P(ExchangeTest, checkConnectionTakesTheCheckText)
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
     Links().currentSlot = kSlot;
-    CheckConnection();
+    CheckSensor();
     EXPECT_EQ(TheExchangeState().checkResult, 1);
     EXPECT_EQ(TheExchangeState().checkText, "Pump 7");
 }

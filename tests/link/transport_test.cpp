@@ -1,13 +1,14 @@
 // Opening, closing and sending on the slots' links, and the data-ready path
 // of the slot TCP callbacks, against simulated sensors.
+#include "acquisition/acquisition.h"
+#include "acquisition/run_state.h"
+#include "core/frame/frame.h"
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "link/link_state.h"
-#include "link/platform/serial_port.h"
-#include "link/platform/tcp_client.h"
+#include "link/ports/serial_port.h"
+#include "link/ports/tcp_client.h"
 #include "link/transport.h"
-#include "link_test_support.h"
-#include "recording/run_state.h"
+#include "support/link_test_support.h"
 #include "support/sensor_sim.h"
 
 #include <QTcpServer>

@@ -1,17 +1,17 @@
 // The Print menu: the configuration report and the monitoring report, built
 // from the real panels and run record, printed into PDF files.
 #include "config/config_file.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
 #include "printing/report.h"
 #include "printing/report_layout.h"
 #include "recording/output_files.h"
-#include "recording/run_record.h"
 #include "report_test_support.h"
-#include "shell/panel_ids.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "ui/panel_ids.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +37,6 @@ protected:
     {
         PanelSetFixture::SetUp();
         ASSERT_TRUE(dir_.isValid());
-        TheRunRecord() = RunRecord{};
-        Links() = LinkState{};
         SetReportPrintObserver([this](const ReportContent& content, const std::string& printer) {
             PrintedReport report{content, printer, {}};
             for (const ReportBlock& block : content.blocks) {
@@ -54,8 +52,6 @@ protected:
     {
         SetReportPrintObserver({});
         EXPECT_EQ(OpenReportCount(), 0) << "a report was not discarded";
-        TheRunRecord() = RunRecord{};
-        Links() = LinkState{};
         PanelSetFixture::TearDown();
     }
 

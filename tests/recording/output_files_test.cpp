@@ -1,15 +1,15 @@
 // Naming and creating the output data files of a run, on the real panels with
 // scripted dialog answers, in temporary directories.
 #include "config/config_file.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
 #include "recording/output_files.h"
-#include "recording/run_record.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_platform.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_files.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QDir>
 #include <QFile>

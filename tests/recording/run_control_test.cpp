@@ -3,24 +3,25 @@
 // directory. The Start recording item's callback holds the whole run, so every
 // later choice (Pause, Continue, Stop, the close box) is played by a script from
 // inside the run's own event processing.
+#include "acquisition/run_state.h"
+#include "app/program_state.h"
 #include "config/config_access.h"
 #include "config/config_panels.h"
-#include "config/config_record.h"
+#include "core/configuration/config_record.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
-#include "link/link_test_support.h"
 #include "recording/output_files.h"
 #include "recording/run_control.h"
-#include "recording/run_record.h"
-#include "recording/run_state.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_registry.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
+#include "support/link_test_support.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/sensor_sim.h"
 #include "support/test_files.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -174,16 +175,13 @@ protected:
     void SetUp() override
     {
         PanelSetFixture::SetUp();
-        ResetLinks();
         programDir_ = std::make_unique<ComPortsDir>();
         ASSERT_TRUE(out_.isValid());
-        TheRunRecord() = RunRecord{};
         resetRecord();
     }
     void TearDown() override
     {
-        ResetLinks();
-        TheRunRecord() = RunRecord{};
+        ResetProgramState();
         programDir_.reset();
         PanelSetFixture::TearDown();
     }

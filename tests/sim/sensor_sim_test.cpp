@@ -1,7 +1,7 @@
 // The sensor simulator, driven as the program drives a sensor: requests built
 // with BuildRequest, sent over a loopback TCP connection or a pseudo-terminal
 // opened with QSerialPort, replies read back byte by byte.
-#include "link/frame.h"
+#include "core/frame/frame.h"
 #include "support/sensor_sim.h"
 
 #include <QDeadlineTimer>

@@ -1,11 +1,13 @@
 #include "support/panel_set_fixture.h"
 
-#include "shell/callback_table.h"
-#include "shell/menu_state.h"
-#include "shell/panel_ids.h"
-#include "shell/panel_set.h"
-#include "shell/platform/ui_access.h"
-#include "shell/platform/ui_platform.h"
+#include "app/panel_set.h"
+#include "app/program_seams.h"
+#include "app/program_state.h"
+#include "ui/callback_table.h"
+#include "ui/menu_state.h"
+#include "ui/panel_ids.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +16,7 @@
 
 void PanelSetFixture::SetUp()
 {
+    ResetProgramState();
     RegisterQuarvelControlNames();
     RegisterQuarvelCallbacks();
     ASSERT_EQ(LoadPanelSet(), 1);
@@ -23,10 +26,13 @@ void PanelSetFixture::SetUp()
     ResetRememberedMenuState();
     SetIdleMenuState();
     SetProgramDirectory(QCoreApplication::applicationDirPath().toStdString());
+    InstallProgramSeams();
 }
 
 void PanelSetFixture::TearDown()
 {
+    RemoveProgramSeams();
+    ResetProgramState();
     DiscardAllPanels();
     Panels() = PanelRegistry{};
     ResetRememberedMenuState();

@@ -1,11 +1,13 @@
 // A loaded panel set for widget tests: control names and callbacks
 // registered, all 35 panels loaded from the real resource files into the
 // panel registry, the menu bar fetched, InitPanelLayout and the idle menu
-// state applied, the program directory set to the test's own directory.
-// Nothing is displayed. TearDown discards every panel and empties the registry.
+// state applied, the program directory set to the test's own directory, the
+// program's sinks and seams installed, the program state reset
+// (ResetProgramState). Nothing is displayed. TearDown discards every panel,
+// empties the registry and resets the program state again.
 #pragma once
 
-#include "shell/panel_registry.h"
+#include "ui/panel_registry.h"
 
 #include <gtest/gtest.h>
 

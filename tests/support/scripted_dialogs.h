@@ -4,7 +4,7 @@
 // as cancelled. Every dialog shown is recorded for later checks.
 #pragma once
 
-#include "shell/platform/ui_platform.h"
+#include "ui/platform/ui_platform.h"
 
 #include <deque>
 #include <string>

@@ -1,6 +1,6 @@
 #include "fault_plan.h"
 
-#include "link/frame.h"
+#include "core/frame/frame.h"
 
 #include <QStringList>
 

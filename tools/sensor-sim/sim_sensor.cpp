@@ -1,6 +1,6 @@
 #include "sim_sensor.h"
 
-#include "link/frame.h"
+#include "core/frame/frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // timed output queue.
 #pragma once
 
+#include "core/frame/frame.h"
 #include "fault_plan.h"
-#include "link/frame.h"
 #include "sensor_link.h"
 #include "signal_source.h"
 #include "sim_options.h"

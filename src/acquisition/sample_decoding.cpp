@@ -1,0 +1,25 @@
+// Decoding of a data payload: signed 16-bit words, low byte first.
+#include "acquisition/acquisition.h"
+#include "link/link_state.h"
+
+#include <algorithm>
+
+std::array<std::int16_t, kDecodedWordCount>& DecodedWords()
+{
+    static std::array<std::int16_t, kDecodedWordCount> words{};
+    return words;
+}
+
+void DecodePayloadWords(int slot)
+{
+    const SlotLink& link = SlotOf(slot);
+    auto& words = DecodedWords();
+    words.fill(0);
+    const int length = std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
+    const std::uint8_t* payload = link.receiveBuffer.data() + kFrameHeaderSize;
+    for (int i = 0; i < length / 2; ++i) {
+        const auto low = static_cast<unsigned>(payload[2 * i]);
+        const auto high = static_cast<unsigned>(payload[2 * i + 1]);
+        words[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(low | (high << 8));
+    }
+}

@@ -1,0 +1,153 @@
+// The panel settings file PanelSettings.cfg: the main panel's window state,
+// position and size, and the connection set-up panel's IP address history.
+#include "app/panel_settings.h"
+
+#include "core/ini/ini_store.h"
+#include "core/text/program_info.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kGeneralSection = "GENERAL INFO";
+const char* const kPositionSection = "PANEL POSITION";
+const char* const kAddressSection = "IP ADDRESSES";
+const char* const kFileType = "Panel Settings";
+constexpr int kReadBufferSize = 1024;
+constexpr int kMaxHistoryEntries = 10;
+constexpr int kComboBackground = 0xE0E0E0;
+
+struct StoreDeleter {
+    void operator()(IniStore* store) const { Ini_Dispose(store); }
+};
+using Store = std::unique_ptr<IniStore, StoreDeleter>;
+
+// The main panel's position and size items with their defaults.
+struct GeometryItem {
+    const char* tag;
+    int attribute;
+    int defaultValue;
+};
+const GeometryItem kGeometry[] = {
+    {"MAINPANEL LEFT", ATTR_LEFT, 10},
+    {"MAINPANEL TOP", ATTR_TOP, 40},
+    {"MAINPANEL WIDTH", ATTR_WIDTH, 790},
+    {"MAINPANEL HEIGHT", ATTR_HEIGHT, 548},
+};
+
+std::string& SettingsPath()
+{
+    static std::string path;
+    return path;
+}
+
+std::string AddressTag(int number)
+{
+    return "IP ADDR " + std::to_string(number);
+}
+
+void ApplyWindowGeometry(IniText store, int mainPanel)
+{
+    int state = 0;
+    if (Ini_GetInt(store, kPositionSection, "MAINPANEL FULLSCREEN", state) != kIniFound)
+        return;
+    if (state == VAL_MAXIMIZE) {
+        SetPanelAttribute(mainPanel, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);
+        return;
+    }
+    int values[4] = {};
+    for (std::size_t i = 0; i < std::size(kGeometry); ++i) {
+        values[i] = kGeometry[i].defaultValue;
+        if (Ini_GetInt(store, kPositionSection, kGeometry[i].tag, values[i]) <= 0)
+            values[i] = kGeometry[i].defaultValue;
+    }
+    SetPanelPos(mainPanel, values[1], values[0]);
+    SetPanelSize(mainPanel, values[3], values[2]);
+}
+
+void RestoreAddressHistory(IniText store, int panel)
+{
+    int entries = 0;
+    if (Ini_GetInt(store, kAddressSection, "LIST ITEMS", entries) != kIniFound)
+        return;
+    entries = std::min(entries, kMaxHistoryEntries);
+    int insertAt = 0;
+    std::string address;
+    for (int i = 1; i <= entries; ++i) {
+        if (Ini_GetStringIntoBuffer(store, kAddressSection, AddressTag(i), address,
+                                    kReadBufferSize) != kIniFound)
+            continue;
+        if (i == 1)
+            SetCtrlVal(panel, COMCONFP_IPADDRESS, address);
+        Combo_InsertComboItem(panel, COMCONFP_IPADDRESS, insertAt++, address);
+    }
+}
+
+} // namespace
+
+void SetUpPanelSettings()
+{
+    const int panel = Panels().connectionSetup;
+    Combo_NewComboBox(panel, COMCONFP_IPADDRESS);
+    Combo_SetComboAttribute(panel, COMCONFP_IPADDRESS, COMBO_ATTR_BGCOLOR, kComboBackground);
+    SettingsPath() = ProgramFilePath("PanelSettings.cfg");
+    LoadPanelSettings();
+}
+
+void LoadPanelSettings()
+{
+    long long size = 0;
+    if (GetFileInfo(SettingsPath(), size) != 1)
+        return;
+    Store store(Ini_New(0));
+    Ini_ReadFromFile(store.get(), SettingsPath());
+    std::string fileType;
+    if (Ini_GetStringIntoBuffer(store.get(), kGeneralSection, "FILE TYPE:", fileType,
+                                kReadBufferSize) != kIniFound)
+        fileType.clear();
+    if (fileType != kFileType)
+        return; // another kind of file: ignored as a whole
+    ApplyWindowGeometry(store.get(), Panels().mainPanel);
+    RestoreAddressHistory(store.get(), Panels().connectionSetup);
+}
+
+void SavePanelSettings()
+{
+    Store store(Ini_New(0));
+    Ini_PutString(store.get(), kGeneralSection, "FILE TYPE:", kFileType);
+    Ini_PutString(store.get(), kGeneralSection, "SCOPE VERSION:", program_info::kVersionText);
+
+    const int mainPanel = Panels().mainPanel;
+    int value = 0;
+    GetPanelAttribute(mainPanel, ATTR_WINDOW_ZOOM, value);
+    Ini_PutInt(store.get(), kPositionSection, "MAINPANEL FULLSCREEN", value);
+    for (const GeometryItem& item : kGeometry) {
+        value = 0;
+        GetPanelAttribute(mainPanel, item.attribute, value);
+        Ini_PutInt(store.get(), kPositionSection, item.tag, value);
+    }
+
+    const int panel = Panels().connectionSetup;
+    int entries = 0;
+    if (Combo_GetComboAttribute(panel, COMCONFP_IPADDRESS, COMBO_ATTR_ITEM_COUNT, entries) < 0)
+        entries = 0;
+    entries = std::clamp(entries, 0, kMaxHistoryEntries);
+    Ini_PutInt(store.get(), kAddressSection, "LIST ITEMS", entries);
+    std::string address;
+    for (int index = 0; index < entries; ++index) {
+        address.clear();
+        Combo_GetValueFromIndex(panel, COMCONFP_IPADDRESS, index, address);
+        Ini_PutString(store.get(), kAddressSection, AddressTag(index + 1), address);
+    }
+    Ini_WriteToFile(store.get(), SettingsPath()); // a failure keeps the old file
+}
+
+void DiscardPanelSettingsCombo()
+{
+    Combo_DiscardComboBox(Panels().connectionSetup, COMCONFP_IPADDRESS);
+}

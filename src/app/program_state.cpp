@@ -1,0 +1,14 @@
+#include "app/program_state.h"
+
+#include "acquisition/run_state.h"
+#include "config/config_file.h"
+#include "recording/run_control.h"
+#include "ui/menu_state.h"
+
+void ResetProgramState()
+{
+    ResetAcquisitionState();
+    ConfigurationPath().clear();
+    ResetRememberedMenuState();
+    ResetRunControl();
+}

@@ -1,0 +1,59 @@
+// The connection step of a recording run: every active sensor slot is opened
+// and checked before the output files are created; the operator decides
+// whether the run goes on without a sensor that does not answer.
+#include "connection/connection_setup.h"
+#include "core/configuration/config_record.h"
+#include "core/readings/reading_sinks.h"
+#include "display/value_displays.h"
+#include "link/exchange.h"
+#include "link/link_state.h"
+#include "link/slot_transport.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_platform.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kTryText = "TRY";
+constexpr const char* kFailureText = "CONNECTION FAILURE";
+
+// Asks whether the run goes on without the slot's sensor; 1 yes, 0 no.
+int ProceedWithout(int slot)
+{
+    std::string name;
+    GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(slot)], PAGEPC4_NAME, name);
+    return ConfirmPopup("ATTENTION!", "Can not establish connection to Sensor:\n" + name +
+                                          "\nPlease check connection or disable sensor."
+                                          "\n\nDo you want to proceed anyway?");
+}
+
+} // namespace
+
+int ConnectEnabledSensors()
+{
+    for (int slot = 1; slot <= kSensorSlots; ++slot) {
+        SlotLink& link = SlotOf(slot);
+        if (link.active != 1)
+            continue;
+        ShowSlotStatus(slot, kTryText);
+
+        Links().currentSlot = slot;
+        if (SlotTransport* transport = TransportOf(slot))
+            transport->open();
+        CheckConnection(); // also after a failed open: it then fails by time-out
+
+        if (TheExchangeState().checkResult == 1) {
+            ShowSlotStatus(slot, TheExchangeState().checkText.c_str());
+            PublishLinkEvent(slot, LinkEventKind::Connected, TheExchangeState().checkText);
+            continue;
+        }
+        ShowSlotStatus(slot, kFailureText);
+        ShowSlotFailure(slot);
+        if (ProceedWithout(slot) != 1)
+            return 0;
+        link.active = 0;
+    }
+    return 1;
+}

@@ -1,0 +1,16 @@
+#include "core/ini/platform/file_sync.h"
+
+#include <QFileDevice>
+
+#include <cerrno>
+#include <io.h>
+
+std::error_code SyncFileToDisk(QFileDevice& file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    if (::_commit(fd) != 0)
+        return {errno, std::generic_category()};
+    return {};
+}

@@ -1,0 +1,66 @@
+// Readings and link events, and the sinks they flow to.
+//
+// The acquisition cycle hands every accepted reading and every link event to
+// each attached sink, in the order of attachment, on the one program thread.
+// The output file writer and the value displays are sinks; a trend view, an
+// event log, a publisher or a recorder without a display attach their own
+// without touching the cycle. A sink must not wait: it runs inside the cycle.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kReadingValueCount = 16;
+
+// One accepted reply of a sensor slot.
+struct Reading {
+    int slot = 0;                                          // 1 to 8
+    std::array<std::int16_t, kReadingValueCount> values{}; // [0] = DATA1
+    std::chrono::system_clock::time_point time;            // when it was accepted
+    std::uint64_t sequence = 0; // 1, 2, ... per slot within a run: the slot's sample count
+};
+
+enum class LinkEventKind {
+    Connected,        // the sensor answered its check at the start of a run
+    Lost,             // the link ended under the run (server closed, device gone)
+    ReplyMissed,      // a polling pass ended without a good reply of the slot
+    BadHeader,        // a reply or stream frame header was refused
+    BadPayload,       // a payload checksum did not match
+    StreamNotStarted, // the sensor did not answer the stream start
+    FileError,        // a row could not be written to the slot's output file
+};
+
+struct LinkEvent {
+    int slot = 0; // 1 to 8; 0 = the connection under test
+    LinkEventKind kind = LinkEventKind::Connected;
+    std::string detail; // what the operator is told, where the event has a text
+    std::chrono::system_clock::time_point time;
+};
+
+class ReadingSink {
+public:
+    virtual ~ReadingSink() = default;
+    virtual void takeReading(const Reading& reading) = 0;
+    virtual void takeLinkEvent(const LinkEvent& /*event*/) {}
+    // A cycle begins: what a sink kept of an earlier cycle is stale.
+    virtual void cycleStarts() {}
+    // Called after every pass of the cycle and while it waits; a sink that
+    // shows readings at screen rate catches up here. final: the cycle ends.
+    virtual void catchUp(bool /*final*/) {}
+};
+
+// A sink is attached once however often it is attached; it stays attached
+// until detached. Sinks are not owned. At most kMaxSinks at once: false when
+// the sink could not be attached.
+inline constexpr std::size_t kMaxSinks = 16;
+bool AttachSink(ReadingSink& sink);
+void DetachSink(ReadingSink& sink);
+void DetachAllSinks();
+bool SinkAttached(const ReadingSink& sink);
+
+void PublishReading(const Reading& reading);
+void PublishLinkEvent(int slot, LinkEventKind kind, std::string detail = {});
+void StartSinks();
+void CatchUpSinks(bool final);

@@ -1,0 +1,30 @@
+// What every layer needs of the running program and nothing of the screen:
+// nested event processing, the elapsed-time clock, file information, the
+// program directory and the busy indicator. Qt Core only, so that a program
+// without a display runs the same acquisition code as the window does.
+#pragma once
+
+#include <string>
+
+// Runs every pending event and callback and returns at once; when none was
+// pending, waits for the next one for at most about 10 ms instead of spinning.
+int ProcessSystemEvents();
+
+double Timer(); // seconds since an arbitrary origin, never decreasing
+
+int GetProjectDir(std::string& directory); // directory of the executable
+// 1 and the size when a file exists at the path, 0 when none does.
+int GetFileInfo(const std::string& path, long long& size);
+
+// The program directory, read once at start-up (GetProjectDir).
+const std::string& ProgramDirectory();
+void SetProgramDirectory(const std::string& directory);
+// A file in the program directory: the directory, the native separator, the name.
+std::string ProgramFilePath(const std::string& fileName);
+
+// Long operations of the lower layers (a TCP connect) show that the program is
+// busy through this hook; the user interface installs the wait cursor, a
+// program without a display installs nothing.
+using BusyIndicator = void (*)(int on);
+void SetBusyIndicator(BusyIndicator indicator); // nullptr: none
+void ShowBusy(int on);

@@ -1,6 +1,0 @@
-#include "link/platform/com_port_paths.h"
-
-std::string DefaultComPortDevice(int port)
-{
-    return "COM" + std::to_string(port);
-}

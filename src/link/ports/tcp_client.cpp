@@ -1,0 +1,305 @@
+#include "link/ports/tcp_client.h"
+
+#include "core/runtime/runtime.h"
+#include "link/ports/platform_errors.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Bytes a socket holds for reading before TCP back-pressure holds the sender.
+constexpr qint64 kSocketReadBufferSize = 16 * 1024;
+
+struct Conversation {
+    std::unique_ptr<QTcpSocket> socket;
+    TcpCallbackPtr callback = nullptr;
+    void* callbackData = nullptr;
+    int disconnectMode = TCP_DISCONNECT_AUTO;
+    bool ended = false;           // the server closed it (manual disconnect mode)
+    bool inWait = false;          // a blocking wait of ours runs on the socket
+    bool missedDataReady = false; // bytes arrived during such a wait
+    bool dataReadyPosted = false; // a TCP_DATAREADY is queued in the event loop
+};
+
+std::map<std::uint32_t, Conversation>& Conversations()
+{
+    static std::map<std::uint32_t, Conversation> conversations;
+    return conversations;
+}
+
+std::uint32_t NextHandle()
+{
+    static std::uint32_t last = 0;
+    ++last;
+    if (last == 0)
+        ++last;
+    return last;
+}
+
+// Sockets of ended conversations. A conversation may end inside one of its
+// socket's own signals or waits, so its socket is deleted only later, at the
+// start of an operation that runs outside every callback and wait.
+std::vector<std::unique_ptr<QTcpSocket>>& Closed()
+{
+    static std::vector<std::unique_ptr<QTcpSocket>> closed;
+    return closed;
+}
+int busyDepth = 0; // callbacks and blocking socket waits in progress
+
+void DeleteClosedSockets()
+{
+    if (busyDepth == 0)
+        Closed().clear();
+}
+
+Conversation* Find(std::uint32_t handle)
+{
+    auto& all = Conversations();
+    auto it = all.find(handle);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+// Ends a conversation without a callback.
+void Drop(std::uint32_t handle)
+{
+    auto& all = Conversations();
+    auto it = all.find(handle);
+    if (it == all.end())
+        return;
+    std::unique_ptr<QTcpSocket> socket = std::move(it->second.socket);
+    all.erase(it);
+    if (!socket)
+        return;
+    QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
+    socket->abort();
+    Closed().push_back(std::move(socket));
+}
+
+void Deliver(std::uint32_t handle, int event)
+{
+    Conversation* c = Find(handle);
+    if (!c || !c->callback)
+        return;
+    ++busyDepth;
+    c->callback(handle, event, 0, c->callbackData);
+    --busyDepth;
+}
+
+void DeliverDataReady(std::uint32_t handle)
+{
+    Conversation* c = Find(handle);
+    if (!c || !c->socket)
+        return;
+    if (c->inWait) { // our own wait takes the bytes; tell the callback afterwards
+        c->missedDataReady = true;
+        return;
+    }
+    if (c->socket->bytesAvailable() > 0)
+        Deliver(handle, TCP_DATAREADY);
+}
+
+void PostDataReady(std::uint32_t handle)
+{
+    Conversation* c = Find(handle);
+    if (!c || !c->socket || c->dataReadyPosted)
+        return;
+    c->dataReadyPosted = true;
+    QMetaObject::invokeMethod(
+        c->socket.get(),
+        [handle] {
+            Conversation* posted = Find(handle);
+            if (!posted)
+                return;
+            posted->dataReadyPosted = false;
+            DeliverDataReady(handle);
+        },
+        Qt::QueuedConnection);
+}
+
+void OnDisconnected(std::uint32_t handle)
+{
+    Conversation* c = Find(handle);
+    if (!c || c->ended)
+        return;
+    c->ended = true;
+    Deliver(handle, TCP_DISCONNECT);
+    c = Find(handle);
+    if (c && c->disconnectMode == TCP_DISCONNECT_AUTO)
+        Drop(handle);
+}
+
+// Marks a blocking wait on the socket; a data-ready that falls into it is
+// delivered from the event loop afterwards.
+class WaitGuard {
+public:
+    explicit WaitGuard(std::uint32_t handle) : handle_(handle)
+    {
+        ++busyDepth;
+        if (Conversation* c = Find(handle_))
+            c->inWait = true;
+    }
+    ~WaitGuard()
+    {
+        --busyDepth;
+        Conversation* c = Find(handle_);
+        if (!c)
+            return;
+        c->inWait = false;
+        if (c->missedDataReady) {
+            c->missedDataReady = false;
+            if (c->socket && c->socket->bytesAvailable() > 0)
+                PostDataReady(handle_);
+        }
+    }
+    WaitGuard(const WaitGuard&) = delete;
+    WaitGuard& operator=(const WaitGuard&) = delete;
+
+private:
+    std::uint32_t handle_;
+};
+
+} // namespace
+
+int ConnectToTCPServer(std::uint32_t& handle, int port, const std::string& host,
+                       TcpCallbackPtr callback, void* callbackData, int timeoutMs)
+{
+    DeleteClosedSockets();
+    if (port < 1 || port > 65535 || host.empty() || timeoutMs < 0)
+        return kTcpInvalidParameter;
+
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(kSocketReadBufferSize);
+    QTcpSocket* raw = socket.get();
+    raw->connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
+
+    // Wait for the outcome while the user interface stays alive.
+    QElapsedTimer clock;
+    clock.start();
+    while (raw->state() != QAbstractSocket::ConnectedState) {
+        if (raw->state() == QAbstractSocket::UnconnectedState)
+            return TcpStatusFor(raw->error());
+        if (clock.elapsed() >= timeoutMs) {
+            raw->abort();
+            return kTcpTimeOutErr;
+        }
+        ProcessSystemEvents();
+    }
+
+    const std::uint32_t newHandle = NextHandle();
+    Conversation& c = Conversations()[newHandle];
+    c.socket = std::move(socket);
+    c.callback = callback;
+    c.callbackData = callbackData;
+    QObject::connect(raw, &QTcpSocket::readyRead, raw,
+                     [newHandle] { DeliverDataReady(newHandle); });
+    QObject::connect(raw, &QTcpSocket::disconnected, raw,
+                     [newHandle] { OnDisconnected(newHandle); });
+    handle = newHandle;
+    // Bytes that arrived with the connect are announced from the event loop.
+    if (raw->bytesAvailable() > 0)
+        PostDataReady(newHandle);
+    return 0;
+}
+
+int SetTCPDisconnectMode(std::uint32_t handle, int mode)
+{
+    Conversation* c = Find(handle);
+    if (!c)
+        return kTcpNoConnectionEstablished;
+    if (mode != TCP_DISCONNECT_AUTO && mode != TCP_DISCONNECT_MANUAL)
+        return kTcpInvalidParameter;
+    c->disconnectMode = mode;
+    return 0;
+}
+
+int DisconnectFromTCPServer(std::uint32_t handle)
+{
+    DeleteClosedSockets();
+    if (!Find(handle))
+        return kTcpNoConnectionEstablished;
+    Drop(handle);
+    return 0;
+}
+
+void DisconnectAllTCPServers()
+{
+    std::vector<std::uint32_t> handles;
+    for (const auto& entry : Conversations())
+        handles.push_back(entry.first);
+    for (std::uint32_t handle : handles)
+        Drop(handle);
+    DeleteClosedSockets();
+}
+
+int ClientTCPWrite(std::uint32_t handle, const std::uint8_t* bytes, int size, int timeoutMs)
+{
+    DeleteClosedSockets();
+    Conversation* c = Find(handle);
+    if (!c || c->ended || !c->socket)
+        return kTcpNoConnectionEstablished;
+    if (size <= 0)
+        return 0;
+    QTcpSocket* socket = c->socket.get();
+    if (socket->write(reinterpret_cast<const char*>(bytes), size) != size)
+        return kTcpWriteFailed;
+    socket->flush();
+    if (socket->bytesToWrite() > 0) {
+        WaitGuard guard(handle);
+        QElapsedTimer clock;
+        clock.start();
+        while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                return kTcpTimeOutErr;
+            socket->waitForBytesWritten(static_cast<int>(left));
+        }
+        if (socket->bytesToWrite() > 0)
+            return kTcpWriteFailed;
+    }
+    return size;
+}
+
+int ClientTCPRead(std::uint32_t handle, std::uint8_t* dest, int size, int timeoutMs)
+{
+    DeleteClosedSockets();
+    Conversation* c = Find(handle);
+    if (!c || !c->socket)
+        return kTcpNoConnectionEstablished;
+    if (size <= 0)
+        return 0;
+    QTcpSocket* socket = c->socket.get();
+    if (socket->bytesAvailable() == 0) {
+        if (c->ended)
+            return kTcpConnectionClosed;
+        WaitGuard guard(handle);
+        if (!socket->waitForReadyRead(std::max(timeoutMs, 0)))
+            return socket->state() == QAbstractSocket::ConnectedState ? kTcpTimeOutErr
+                                                                      : kTcpConnectionClosed;
+    }
+    const qint64 n = socket->read(reinterpret_cast<char*>(dest), size);
+    if (n < 0)
+        return kTcpReadFailed;
+    return static_cast<int>(n);
+}
+
+int ClientTCPBytesWaiting(std::uint32_t handle)
+{
+    Conversation* c = Find(handle);
+    if (!c || !c->socket)
+        return kTcpNoConnectionEstablished;
+    return static_cast<int>(std::min<qint64>(c->socket->bytesAvailable(), 0x7fffffff));
+}
+
+void ResumeTCPDataReady(std::uint32_t handle)
+{
+    Conversation* c = Find(handle);
+    if (c && c->socket && c->socket->bytesAvailable() > 0)
+        PostDataReady(handle);
+}

@@ -1,0 +1,48 @@
+// One interface for the link of a sensor slot, with the serial port and the
+// TCP conversation behind it. The exchange and the acquisition cycle talk to
+// a slot only through it; what differs between the two links is the
+// transport's policy, not a branch in their callers.
+//
+// Every operation acts on the slot's record in the link state (Links()): the
+// receive buffer holds the reply header at 0..7 and the payload from 8, and
+// the receive count says how many bytes the next step can take.
+#pragma once
+
+#include <cstdint>
+
+class SlotTransport {
+public:
+    virtual ~SlotTransport() = default;
+
+    // Opens the current slot's link (Links().currentSlot): sets the last link
+    // status and, on failure, the link error text.
+    virtual void open() = 0;
+    // Before a request: whatever the link still holds for the slot is dropped.
+    virtual void discardInput(int slot) = 0;
+    // Sends count bytes; the number sent, or a negative status.
+    virtual int write(int slot, const std::uint8_t* bytes, int count) = 0;
+    // Brings the slot's receive count up to date with what has arrived.
+    virtual void refreshCount(int slot) = 0;
+    // The receive count at which a payload of `length` bytes can be taken.
+    virtual int countForPayload(int length) const = 0;
+    // Brings the 8 header bytes, or the payload behind them, into the receive
+    // buffer; the link's error bits (0 = none). streamFrame: the payload of a
+    // streamed frame.
+    virtual int takeHeader(int slot) = 0;
+    virtual int takePayload(int slot, int length, bool streamFrame) = 0;
+    // After a payload of `length` bytes was checked, accepted or not.
+    virtual void afterFrame(int slot, int length, bool accepted) = 0;
+    // After a refused header: drops what cannot start a frame.
+    virtual void afterBadHeader(int slot, bool streaming) = 0;
+    // After the stream start exchange: answered or not.
+    virtual void afterStreamStart(int slot, bool answered) = 0;
+    // True when frames wait in the slot's own buffer, so a stream pass may go
+    // on without processing events first.
+    virtual bool holdsFrames() const = 0;
+    // True when a broadcast lets events run after writing to this link.
+    virtual bool yieldsAfterBroadcast() const = 0;
+};
+
+// The transport of the slot's protocol (0 RS-232, 1 TCP); nullptr for a
+// protocol with no link, which neither sends nor receives anything.
+SlotTransport* TransportOf(int slot);

@@ -1,0 +1,52 @@
+#include "ui/control_captions.h"
+
+#include "ui/platform/ui_access.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+const char* const kFollowerName = "captionFollower";
+
+class CaptionFollower : public QObject {
+public:
+    CaptionFollower(QWidget* caption, QWidget* control) : QObject(caption), caption_(caption)
+    {
+        setObjectName(kFollowerName);
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            caption_->setVisible(true);
+        else if (event->type() == QEvent::HideToParent)
+            caption_->setVisible(false);
+        return false;
+    }
+
+private:
+    QWidget* caption_;
+};
+} // namespace
+
+void BindControlCaptions(int panel)
+{
+    QWidget* panelWidget = PanelWidget(panel);
+    if (!panelWidget)
+        return;
+    for (QLabel* caption : panelWidget->findChildren<QLabel*>()) {
+        const QString controlName = caption->property("captionFor").toString();
+        if (controlName.isEmpty())
+            continue;
+        for (QObject* old :
+             caption->findChildren<QObject*>(kFollowerName, Qt::FindDirectChildrenOnly))
+            delete old;
+        QWidget* control = panelWidget->findChild<QWidget*>(controlName);
+        if (!control)
+            continue;
+        new CaptionFollower(caption, control);
+        caption->setVisible(control->isVisibleTo(panelWidget));
+    }
+}

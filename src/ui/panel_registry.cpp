@@ -1,0 +1,7 @@
+#include "ui/panel_registry.h"
+
+PanelRegistry& Panels()
+{
+    static PanelRegistry registry;
+    return registry;
+}

@@ -1,0 +1,153 @@
+// Panel attributes, position and size. A top-level panel's left, top, width
+// and height are those of its client area (without the window frame), both
+// when set and when read.
+#include "ui/platform/ui_state.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+int ZoomOf(const QWidget* w)
+{
+    const Qt::WindowStates state = w->windowState();
+    if (state.testFlag(Qt::WindowMinimized))
+        return VAL_MINIMIZE;
+    if (state.testFlag(Qt::WindowMaximized))
+        return VAL_MAXIMIZE;
+    return VAL_NO_ZOOM;
+}
+
+int SetZoom(QWidget* w, int zoom)
+{
+    Qt::WindowStates state =
+        w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    switch (zoom) {
+    case VAL_NO_ZOOM: break;
+    case VAL_MINIMIZE: state |= Qt::WindowMinimized; break;
+    case VAL_MAXIMIZE: state |= Qt::WindowMaximized; break;
+    default: return UIE_INVALID_VALUE;
+    }
+    w->setWindowState(state);
+    return UIE_NO_ERROR;
+}
+
+// The area a panel is centred in: the screen for a top-level panel, the parent's client area for a
+// child.
+QRect CentringArea(const QWidget* w)
+{
+    if (!w->isWindow())
+        return w->parentWidget()->rect();
+    const QScreen* screen = w->screen() != nullptr ? w->screen() : QGuiApplication::primaryScreen();
+    return screen == nullptr ? QRect() : screen->availableGeometry();
+}
+
+} // namespace
+
+int SetPanelAttribute(int panel, int attribute, int value)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    uip::Panel* p = uip::FindPanel(panel);
+    QWidget* w = p == nullptr ? nullptr : p->widget.data();
+    if (w == nullptr)
+        return UIE_INVALID_PANEL;
+    QRect g = w->geometry();
+    switch (attribute) {
+    case ATTR_VISIBLE: return value != 0 ? DisplayPanel(panel) : HidePanel(panel);
+    case ATTR_DIMMED: w->setEnabled(value == 0); return UIE_NO_ERROR;
+    case ATTR_WINDOW_ZOOM: return SetZoom(w, value);
+    case ATTR_LEFT: g.moveLeft(value); break;
+    case ATTR_TOP: g.moveTop(value); break;
+    case ATTR_WIDTH:
+        if (value < 0)
+            return UIE_INVALID_VALUE;
+        g.setWidth(value);
+        break;
+    case ATTR_HEIGHT:
+        if (value < 0)
+            return UIE_INVALID_VALUE;
+        g.setHeight(value);
+        break;
+    default: return UIE_INVALID_ATTRIBUTE;
+    }
+    if (attribute == ATTR_LEFT || attribute == ATTR_TOP)
+        p->placedByProgram = true;
+    w->setGeometry(g);
+    return UIE_NO_ERROR;
+}
+
+int SetPanelAttribute(int panel, int attribute, const std::string& value)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    const uip::Panel* p = uip::FindPanel(panel);
+    if (p == nullptr)
+        return UIE_INVALID_PANEL;
+    if (attribute != ATTR_TITLE)
+        return UIE_INVALID_ATTRIBUTE;
+    p->widget->setWindowTitle(uip::ToQ(value));
+    return UIE_NO_ERROR;
+}
+
+int GetPanelAttribute(int panel, int attribute, int& value)
+{
+    const uip::Panel* p = uip::FindPanel(panel);
+    const QWidget* w = p == nullptr ? nullptr : p->widget.data();
+    if (w == nullptr)
+        return UIE_INVALID_PANEL;
+    const QRect g = w->geometry();
+    switch (attribute) {
+    case ATTR_VISIBLE: value = w->isHidden() ? 0 : 1; break;
+    case ATTR_DIMMED: value = w->testAttribute(Qt::WA_ForceDisabled) ? 1 : 0; break;
+    case ATTR_WINDOW_ZOOM: value = ZoomOf(w); break;
+    case ATTR_LEFT: value = g.left(); break;
+    case ATTR_TOP: value = g.top(); break;
+    case ATTR_WIDTH: value = g.width(); break;
+    case ATTR_HEIGHT: value = g.height(); break;
+    default: return UIE_INVALID_ATTRIBUTE;
+    }
+    return UIE_NO_ERROR;
+}
+
+int GetPanelAttribute(int panel, int attribute, std::string& value)
+{
+    const uip::Panel* p = uip::FindPanel(panel);
+    if (p == nullptr)
+        return UIE_INVALID_PANEL;
+    if (attribute != ATTR_TITLE)
+        return UIE_INVALID_ATTRIBUTE;
+    value = uip::FromQ(p->widget->windowTitle());
+    return UIE_NO_ERROR;
+}
+
+int SetPanelPos(int panel, int top, int left)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    uip::Panel* p = uip::FindPanel(panel);
+    QWidget* w = p == nullptr ? nullptr : p->widget.data();
+    if (w == nullptr)
+        return UIE_INVALID_PANEL;
+    QRect g = w->geometry();
+    if (top == VAL_AUTO_CENTER || left == VAL_AUTO_CENTER) {
+        const QRect area = CentringArea(w);
+        if (top == VAL_AUTO_CENTER)
+            top = area.top() + (area.height() - g.height()) / 2;
+        if (left == VAL_AUTO_CENTER)
+            left = area.left() + (area.width() - g.width()) / 2;
+    }
+    g.moveTopLeft(QPoint(left, top));
+    w->setGeometry(g);
+    p->placedByProgram = true;
+    return UIE_NO_ERROR;
+}
+
+int SetPanelSize(int panel, int height, int width)
+{
+    const uip::CodeChange change; // focus moved by the program commits nothing
+    const uip::Panel* p = uip::FindPanel(panel);
+    if (p == nullptr)
+        return UIE_INVALID_PANEL;
+    if (height < 0 || width < 0)
+        return UIE_INVALID_VALUE;
+    p->widget->resize(width, height);
+    return UIE_NO_ERROR;
+}

@@ -1,0 +1,331 @@
+// The bytes of the output data files: header and rows, and how they reach the
+// file (whole rows only, also on a full disk).
+#include "acquisition/output_file.h"
+#include "acquisition/run_state.h"
+#include "core/output/clock_texts.h"
+#include "core/output/output_format.h"
+#include "core/output/run_record.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <regex>
+#include <string>
+
+namespace {
+
+const std::string kTitle = "\tData Monitoring Results \r\n\r\nSensor:\t";
+const std::string kDate = "01-02-2024";
+const std::string kTime = "03:04:05";
+
+std::string Joined(const std::vector<std::string>& pieces)
+{
+    return std::accumulate(pieces.begin(), pieces.end(), std::string());
+}
+
+std::string ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+std::string Std(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The run of the worked example: sensor Line A, parameter 2 = X12, parameter 7
+// Batch = 42, DATA1 and DATA3 saved.
+void ExampleRun(RunRecord& run)
+{
+    run.saveData = 1;
+    run.parameterEnable[2] = 1;
+    run.parameterValue[2] = "X12";
+    run.parameterEnable[7] = 1;
+    run.parameterText[7] = "Batch";
+    run.parameterValue[7] = "42";
+    run.dataSave[1] = 1;
+    run.dataSave[3] = 1;
+}
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetAcquisitionState();
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void TearDown() override { ResetAcquisitionState(); }
+
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir_;
+};
+
+// ---------------------------------------------------------------- header and row bytes
+
+struct ContentCase {
+    const char* name;
+    const char* sensor;
+    std::function<void(RunRecord&)> setup;
+    std::array<std::int16_t, 16> values;
+    std::string header; // after the title and sensor name
+    std::string row;    // after date, tab, time, tab
+};
+
+TEST(OutputFileContent, HeaderAndRowAreComposedByteForByte)
+{
+    const ContentCase cases[] = {
+        {"worked example",
+         "Line A",
+         [](RunRecord& run) {
+             ExampleRun(run);
+             run.parameterValue[5] = "unused"; // disabled: no line
+             run.parameterEnable[4] = 2;       // only 1 counts as set
+             run.parameterValue[4] = "also unused";
+             run.dataSave[2] = 2;
+         },
+         {5, 99, -7},
+         "\r\nParameter 2:\tX12\r\nParameter 7:\tBatch = 42\r\n\r\nDATE\tTIME\tData1\tData3\t\r\n",
+         "5\t-7\t\r\n"},
+        {"no DATA flag and no parameter",
+         "S",
+         [](RunRecord&) {},
+         {1, 2, 3},
+         "\r\n\r\nDATE\tTIME\t\r\n",
+         "\r\n"},
+        {"all sixteen values",
+         "S",
+         [](RunRecord& run) {
+             for (int n = 1; n <= 16; ++n)
+                 run.dataSave[static_cast<std::size_t>(n)] = 1;
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         "\r\n\r\nDATE\tTIME\tData1\tData2\tData3\tData4\tData5\tData6\tData7\tData8\tData9\t"
+         "Data10\tData11\tData12\tData13\tData14\tData15\tData16\t\r\n",
+         "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t\r\n"},
+        {"DATA2 and DATA9 only",
+         "S",
+         [](RunRecord& run) {
+             run.dataSave[2] = 1;
+             run.dataSave[9] = 1;
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         "\r\n\r\nDATE\tTIME\tData2\tData9\t\r\n",
+         "2\t9\t\r\n"},
+        {"empty parameter values and texts",
+         "S",
+         [](RunRecord& run) {
+             run.parameterEnable[3] = 1;
+             run.parameterEnable[8] = 1;
+         },
+         {},
+         "\r\nParameter 3:\t\r\nParameter 8:\t = \r\n\r\nDATE\tTIME\t\r\n",
+         "\r\n"},
+        {"parameter numbers 1 and 10",
+         "S",
+         [](RunRecord& run) {
+             run.parameterEnable[1] = 1;
+             run.parameterValue[1] = "A1";
+             run.parameterEnable[10] = 1;
+             run.parameterText[10] = "Lot";
+             run.parameterValue[10] = "7";
+         },
+         {},
+         "\r\nParameter 1:\tA1\r\nParameter 10:\tLot = 7\r\n\r\nDATE\tTIME\t\r\n",
+         "\r\n"},
+        {"extreme values",
+         "S",
+         [](RunRecord& run) {
+             run.dataSave[1] = 1;
+             run.dataSave[2] = 1;
+             run.dataSave[3] = 1;
+         },
+         {-32768, 0, 32767},
+         "\r\n\r\nDATE\tTIME\tData1\tData2\tData3\t\r\n",
+         "-32768\t0\t32767\t\r\n"},
+    };
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord run;
+        c.setup(run);
+        EXPECT_EQ(Joined(OutputHeaderPieces(run, c.sensor)), kTitle + c.sensor + c.header);
+        EXPECT_EQ(OutputRowText(run, c.values, kDate, kTime), kDate + "\t" + kTime + "\t" + c.row);
+    }
+}
+
+TEST(OutputFileContent, HeaderPiecesAreTitleEachParameterLineAndColumnLine)
+{
+    RunRecord run;
+    ExampleRun(run);
+    const std::vector<std::string> pieces = OutputHeaderPieces(run, "Line A");
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], kTitle + "Line A");
+    EXPECT_EQ(pieces[1], "\r\nParameter 2:\tX12");
+    EXPECT_EQ(pieces[2], "\r\nParameter 7:\tBatch = 42");
+    EXPECT_EQ(pieces[3], "\r\n\r\nDATE\tTIME\tData1\tData3\t\r\n");
+}
+
+TEST(OutputFileContent, ClockTextsHaveTheirFixedForms)
+{
+    const std::regex date(R"(\d\d-\d\d-\d{4})");
+    const std::regex time(R"(\d\d:\d\d:\d\d)");
+    const ClockTexts now = LocalClockTexts();
+    EXPECT_TRUE(std::regex_match(now.date, date)) << now.date;
+    EXPECT_TRUE(std::regex_match(now.time, time)) << now.time;
+    EXPECT_TRUE(std::regex_match(DateStr(), date)) << DateStr();
+    EXPECT_TRUE(std::regex_match(TimeStr(), time)) << TimeStr();
+}
+
+// ---------------------------------------------------------------- writing the file
+
+const std::string kRowStart = R"(\d\d-\d\d-\d{4}\t\d\d:\d\d:\d\d\t)";
+
+// The number of whole rows of the given values text that make up the bytes,
+// or -1 when anything else is among them (a torn row, stray bytes).
+int CountWholeRows(const std::string& rows, const std::string& valuesText)
+{
+    const std::regex row(kRowStart + valuesText + "\r\n");
+    int count = 0;
+    for (auto at = rows.cbegin(); at != rows.cend(); ++count) {
+        std::smatch match;
+        if (!std::regex_search(at, rows.cend(), match, row, std::regex_constants::match_continuous))
+            return -1;
+        at = match[0].second;
+    }
+    return count;
+}
+
+TEST_F(OutputFileTest, HeaderThenRowsReachTheFile)
+{
+    ExampleRun(TheRunRecord());
+    const QString file = path("Line A.dat");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+        WriteOutputHeader(out, "Line A");
+    }
+    CurrentValues()[0] = 12;
+    CurrentValues()[2] = -32768;
+    AppendOutputRow(Std(file));
+    AppendOutputRow(Std(file));
+
+    const std::string header = Joined(OutputHeaderPieces(TheRunRecord(), "Line A"));
+    const std::string bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.substr(0, header.size()), header);
+    EXPECT_EQ(CountWholeRows(bytes.substr(header.size()), "12\t-32768\t"), 2) << bytes;
+}
+
+TEST_F(OutputFileTest, SaveDataFlagOtherThanOneWritesNoRow)
+{
+    for (const int saveData : {0, 2}) {
+        SCOPED_TRACE(saveData);
+        ExampleRun(TheRunRecord());
+        TheRunRecord().saveData = saveData;
+        const QString existing = path("existing.dat");
+        WriteBytes(existing, "header\r\n");
+        AppendOutputRow(Std(existing));
+        EXPECT_EQ(ReadBytes(existing), "header\r\n");
+
+        const QString missing = path("missing.dat");
+        AppendOutputRow(Std(missing));
+        EXPECT_FALSE(QFile::exists(missing));
+    }
+}
+
+TEST_F(OutputFileTest, DeletedFileIsRecreatedWithRowsOnly)
+{
+    ExampleRun(TheRunRecord());
+    const QString file = path("deleted.dat");
+    WriteBytes(file, "header\r\n");
+    AppendOutputRow(Std(file));
+    ASSERT_TRUE(QFile::remove(file));
+
+    CurrentValues()[0] = 1;
+    CurrentValues()[2] = 3;
+    AppendOutputRow(Std(file));
+    AppendOutputRow(Std(file));
+    EXPECT_EQ(CountWholeRows(ReadBytes(file), "1\t3\t"), 2) << ReadBytes(file);
+}
+
+TEST_F(OutputFileTest, RowForAnUnopenableFileIsDropped)
+{
+    ExampleRun(TheRunRecord());
+    const QString file = path("no-such-directory/x.dat");
+    AppendOutputRow(Std(file));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QDir(path("no-such-directory")).exists());
+}
+
+// A small tmpfs filled up: rows that no longer fit are dropped whole, the file
+// holds the header and whole rows only, and rows are appended again once
+// there is room.
+TEST_F(OutputFileTest, FullDiskLeavesOnlyWholeRows)
+{
+    const TemporaryMount mount(TemporaryMount::Kind::Tmpfs, QStringLiteral("64k"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root): full disk not tested";
+    const QString mountPoint = QString::fromStdString(mount.dir().path());
+
+    RunRecord& run = TheRunRecord();
+    run.saveData = 1;
+    run.dataSave.fill(1);
+    CurrentValues().fill(-32768);
+    const std::string values = [] {
+        std::string text;
+        for (int n = 0; n < 16; ++n)
+            text += "-32768\t";
+        return text;
+    }();
+
+    const QString file = mountPoint + QStringLiteral("/full.dat");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+        WriteOutputHeader(out, "Full");
+    }
+    const std::string header = Joined(OutputHeaderPieces(run, "Full"));
+    ASSERT_EQ(ReadBytes(file), header);
+
+    // Take every free block: the data file keeps only the rest of its last block.
+    const QString fillerPath = mountPoint + QStringLiteral("/filler");
+    {
+        QFile filler(fillerPath);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    constexpr int kRowsTried = 200; // far more than the rest of one block holds
+    for (int i = 0; i < kRowsTried; ++i)
+        AppendOutputRow(Std(file));
+    std::string bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.substr(0, header.size()), header);
+    const int fitted = CountWholeRows(bytes.substr(header.size()), values);
+    EXPECT_GT(fitted, 0);
+    EXPECT_LT(fitted, kRowsTried);
+
+    ASSERT_TRUE(QFile::remove(fillerPath));
+    AppendOutputRow(Std(file));
+    bytes = ReadBytes(file);
+    EXPECT_EQ(CountWholeRows(bytes.substr(header.size()), values), fitted + 1);
+}
+
+} // namespace
