@@ -13,6 +13,9 @@ trap 'rm -rf "$logs"' EXIT
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs -r clang-format-14 --dry-run -Werror
 
+echo "== layers"
+bash scripts/check-layers.sh
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
