@@ -24,4 +24,4 @@ void RecordAddressInHistory();
 // does not answer is reported with the choice to go on without it.
 // 1 = every active sensor answered or the operator chose to go on without it;
 // 0 = the operator refused to go on (later slots are left untried).
-int ConnectEnabledSensors();
+[[nodiscard]] int ConnectEnabledSensors();

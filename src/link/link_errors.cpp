@@ -1,18 +1,26 @@
 #include "link/link_errors.h"
 
+#include "link/ports/serial_port.h"
+#include "link/ports/tcp_client.h"
+
 #include <utility>
 
 namespace {
 
 constexpr std::pair<int, const char*> kSerialTexts[] = {
-    {-1, "Unknown system error"}, {-2, "Invalid port number"},
-    {-3, "Port is not open"},     {-4, "Unknown I/0 error"},
-    {-6, "No serial port found"}, {-7, "Cannot open port"},
-    {-14, "Invalid Baudrate"},    {-99, "Timeout"},
+    {kComUnknownSystemError, "Unknown system error"},
+    {kComInvalidPortNumber, "Invalid port number"},
+    {kComPortNotOpen, "Port is not open"},
+    {kComIoError, "Unknown I/0 error"},
+    {kComNoSerialPortFound, "No serial port found"},
+    {kComCannotOpenPort, "Cannot open port"},
+    {kComInvalidBaudRate, "Invalid Baudrate"},
+    {kComTimeout, "Timeout"},
 };
 constexpr const char* kSerialOtherText = "RS-232 error!";
 
-// Statuses -1 to -20, in order; anything below -20 has one text.
+// Statuses kTcpUnableToRegisterService (-1) downwards to -20, in order;
+// anything below has one text.
 constexpr const char* kTcpTexts[] = {
     "UnableToRegisterService",
     "UnableToEstablishConnection",
@@ -50,7 +58,8 @@ std::string SerialErrorText(int status)
 std::string TcpErrorText(int status)
 {
     constexpr int count = static_cast<int>(std::size(kTcpTexts));
-    if (status < 0 && status >= -count)
-        return kTcpTexts[-status - 1];
+    const int index = kTcpUnableToRegisterService - status; // -1 is the first text
+    if (index >= 0 && index < count)
+        return kTcpTexts[index];
     return kTcpOtherText;
 }

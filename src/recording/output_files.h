@@ -16,11 +16,11 @@ inline constexpr const char* kSavingDisabledPath = "Data saving is disabled";
 // 259 bytes (the operator has been told, OutputPathTooLongText). Unless 1, no
 // file has been touched.
 inline constexpr int kOutputPathTooLong = -1;
-int BuildOutputFilePaths();
+[[nodiscard]] int BuildOutputFilePaths();
 // Creates (or truncates) the file of every active slot and writes its header.
 // 1 = every needed file was created with its header (or saving is off);
 // 0 = a file could not be created; the files before it keep their headers.
-int CreateOutputFiles();
+[[nodiscard]] int CreateOutputFiles();
 
 // The message that refuses a run whose output file path is too long.
 std::string OutputPathTooLongText(const std::string& path);

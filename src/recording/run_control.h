@@ -30,7 +30,7 @@ void PrepareRunOutput();
 // panel and values 6..10 asked from the operator.
 // 1 = the run may go on; 0 = a value 1..5 holds a forbidden character (the
 // operator has been told which parameter).
-int TakeProductParameters();
+[[nodiscard]] int TakeProductParameters();
 
 // The Pause, Continue and Stop recording items.
 void PauseRecordingRun();

@@ -89,7 +89,7 @@ struct ContentCase {
     std::string row;    // after date, tab, time, tab
 };
 
-TEST(OutputFileContent, HeaderAndRowAreComposedByteForByte)
+TEST(OutputFileContent, headerAndRowAreComposedByteForByte)
 {
     const ContentCase cases[] = {
         {"worked example",
@@ -170,7 +170,7 @@ TEST(OutputFileContent, HeaderAndRowAreComposedByteForByte)
     }
 }
 
-TEST(OutputFileContent, HeaderPiecesAreTitleEachParameterLineAndColumnLine)
+TEST(OutputFileContent, headerPiecesAreTitleEachParameterLineAndColumnLine)
 {
     RunRecord run;
     ExampleRun(run);
@@ -182,7 +182,7 @@ TEST(OutputFileContent, HeaderPiecesAreTitleEachParameterLineAndColumnLine)
     EXPECT_EQ(pieces[3], "\r\n\r\nDATE\tTIME\tData1\tData3\t\r\n");
 }
 
-TEST(OutputFileContent, ClockTextsHaveTheirFixedForms)
+TEST(OutputFileContent, clockTextsHaveTheirFixedForms)
 {
     const std::regex date(R"(\d\d-\d\d-\d{4})");
     const std::regex time(R"(\d\d:\d\d:\d\d)");
@@ -212,7 +212,7 @@ int CountWholeRows(const std::string& rows, const std::string& valuesText)
     return count;
 }
 
-TEST_F(OutputFileTest, HeaderThenRowsReachTheFile)
+TEST_F(OutputFileTest, headerThenRowsReachTheFile)
 {
     ExampleRun(TheRunRecord());
     const QString file = path("Line A.dat");
@@ -232,7 +232,7 @@ TEST_F(OutputFileTest, HeaderThenRowsReachTheFile)
     EXPECT_EQ(CountWholeRows(bytes.substr(header.size()), "12\t-32768\t"), 2) << bytes;
 }
 
-TEST_F(OutputFileTest, SaveDataFlagOtherThanOneWritesNoRow)
+TEST_F(OutputFileTest, saveDataFlagOtherThanOneWritesNoRow)
 {
     for (const int saveData : {0, 2}) {
         SCOPED_TRACE(saveData);
@@ -249,7 +249,7 @@ TEST_F(OutputFileTest, SaveDataFlagOtherThanOneWritesNoRow)
     }
 }
 
-TEST_F(OutputFileTest, DeletedFileIsRecreatedWithRowsOnly)
+TEST_F(OutputFileTest, deletedFileIsRecreatedWithRowsOnly)
 {
     ExampleRun(TheRunRecord());
     const QString file = path("deleted.dat");
@@ -264,7 +264,7 @@ TEST_F(OutputFileTest, DeletedFileIsRecreatedWithRowsOnly)
     EXPECT_EQ(CountWholeRows(ReadBytes(file), "1\t3\t"), 2) << ReadBytes(file);
 }
 
-TEST_F(OutputFileTest, RowForAnUnopenableFileIsDropped)
+TEST_F(OutputFileTest, rowForAnUnopenableFileIsDropped)
 {
     ExampleRun(TheRunRecord());
     const QString file = path("no-such-directory/x.dat");
@@ -276,7 +276,7 @@ TEST_F(OutputFileTest, RowForAnUnopenableFileIsDropped)
 // A small tmpfs filled up: rows that no longer fit are dropped whole, the file
 // holds the header and whole rows only, and rows are appended again once
 // there is room.
-TEST_F(OutputFileTest, FullDiskLeavesOnlyWholeRows)
+TEST_F(OutputFileTest, fullDiskLeavesOnlyWholeRows)
 {
     const TemporaryMount mount(TemporaryMount::Kind::Tmpfs, QStringLiteral("64k"));
     if (!mount.mounted())

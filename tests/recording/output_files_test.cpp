@@ -94,7 +94,7 @@ protected:
     std::string savedConfigurationPath_;
 };
 
-TEST_F(OutputFilesTest, SavingOffMarksEveryPathAndCreatesNothing)
+TEST_F(OutputFilesTest, savingOffMarksEveryPathAndCreatesNothing)
 {
     ScriptedDialogs dialogs;
     TheRunRecord().saveData = 0;
@@ -110,7 +110,7 @@ TEST_F(OutputFilesTest, SavingOffMarksEveryPathAndCreatesNothing)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(OutputFilesTest, CancelledFileDialogTouchesNothing)
+TEST_F(OutputFilesTest, cancelledFileDialogTouchesNothing)
 {
     SetOutputPanel(dir(), /*manual=*/1);
     Activate(1, "Sensor 1");
@@ -136,7 +136,7 @@ TEST_F(OutputFilesTest, CancelledFileDialogTouchesNothing)
 
 // The chosen file is only a base: cut at the first full stop of its name,
 // then underscore, sensor name, extension.
-TEST_F(OutputFilesTest, ManualChoiceGivesTheBase)
+TEST_F(OutputFilesTest, manualChoiceGivesTheBase)
 {
     struct Case {
         std::string chosen; // relative to the temporary directory
@@ -170,7 +170,7 @@ TEST_F(OutputFilesTest, ManualChoiceGivesTheBase)
     }
 }
 
-TEST_F(OutputFilesTest, AutomaticBaseFromDirectoryAndParameters)
+TEST_F(OutputFilesTest, automaticBaseFromDirectoryAndParameters)
 {
     struct Case {
         const char* name;
@@ -204,7 +204,7 @@ TEST_F(OutputFilesTest, AutomaticBaseFromDirectoryAndParameters)
     }
 }
 
-TEST_F(OutputFilesTest, ExistingFilesAreListedInOneQuestion)
+TEST_F(OutputFilesTest, existingFilesAreListedInOneQuestion)
 {
     Activate(1, "Sensor 1");
     Activate(3, "Sensor 3");
@@ -237,7 +237,7 @@ TEST_F(OutputFilesTest, ExistingFilesAreListedInOneQuestion)
     }
 }
 
-TEST_F(OutputFilesTest, SlotLeftOutKeepsItsPathAndGetsNoFile)
+TEST_F(OutputFilesTest, slotLeftOutKeepsItsPathAndGetsNoFile)
 {
     Activate(1, "Sensor 1");
     SetCtrlVal(Panels().sensorDisplay[2], PAGEPC4_NAME, "Sensor 2"); // enabled, left out
@@ -255,7 +255,7 @@ TEST_F(OutputFilesTest, SlotLeftOutKeepsItsPathAndGetsNoFile)
     EXPECT_FALSE(QFile::exists(QStringLiteral("previous path")));
 }
 
-TEST_F(OutputFilesTest, NoActiveSlot)
+TEST_F(OutputFilesTest, noActiveSlot)
 {
     {
         ScriptedDialogs dialogs; // automatic names: nothing asked
@@ -276,7 +276,7 @@ TEST_F(OutputFilesTest, NoActiveSlot)
 
 // A path of 259 bytes is used; one byte more refuses the run before any path
 // is taken, any file is looked at or any file is written.
-TEST_F(OutputFilesTest, PathLongerThan259BytesRefusesTheRun)
+TEST_F(OutputFilesTest, pathLongerThan259BytesRefusesTheRun)
 {
     const std::string tail = kSep + "_S1.dat";
     const std::size_t fill = 259 - tail.size() - dir().size() - kSep.size();
@@ -311,7 +311,7 @@ TEST_F(OutputFilesTest, PathLongerThan259BytesRefusesTheRun)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(tooLong)));
 }
 
-TEST_F(OutputFilesTest, FileThatCannotBeCreatedStopsTheRest)
+TEST_F(OutputFilesTest, fileThatCannotBeCreatedStopsTheRest)
 {
     const std::string one = in("one.dat");
     const std::string two = in("missing" + kSep + "two.dat");
