@@ -3,6 +3,7 @@
 #include "access/password.h"
 #include "app/main_window.h"
 #include "app/panel_set.h"
+#include "app/program_seams.h"
 #include "app/panel_settings.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
@@ -46,6 +47,7 @@ int StartQuarvel()
     ResetRememberedMenuState();
     SetIdleMenuState();
     InstallQuitShortcut();
+    InstallProgramSeams();
     SetInitialConfigRecord();
     RunStartUpSteps();
     DisplayPanel(Panels().firstPage);
@@ -55,6 +57,7 @@ int StartQuarvel()
 
 void ShutDownQuarvel()
 {
+    RemoveProgramSeams();
     DiscardPanelSettingsCombo();
     DiscardPanelSet();
 }

@@ -1,5 +1,7 @@
 // Start-up and shutdown in the test process: what the operator sees first.
+#include "acquisition/output_file.h"
 #include "app/startup.h"
+#include "display/value_displays.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
@@ -49,8 +51,13 @@ TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
     EXPECT_EQ(Dimmed(MENUBAR_RUN_CONTINUE), 1);
     EXPECT_EQ(Dimmed(MENUBAR_RUN_STOP), 1);
     EXPECT_FALSE(ProgramDirectory().empty());
+    // Readings of a run reach the output files and the value displays.
+    EXPECT_TRUE(SinkAttached(OutputFileSink()));
+    EXPECT_TRUE(SinkAttached(ValueDisplaySink()));
 
     ShutDownQuarvel();
+    EXPECT_FALSE(SinkAttached(OutputFileSink()));
+    EXPECT_FALSE(SinkAttached(ValueDisplaySink()));
     EXPECT_EQ(Panels().mainPanel, 0);
     const QWidget* gone = window.data();
     EXPECT_TRUE(gone == nullptr || !gone->isVisible());
