@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
