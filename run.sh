@@ -5,4 +5,10 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build --target quarvel quarvel-sensor-sim
+# A first start (no start-up configuration in the program directory yet, no
+# arguments) shows the demonstration: simulated sensors, recording at once.
+if [ "$#" -eq 0 ] && [ ! -e build/bin/StartupFile.cfg ]; then
+  echo "No start-up configuration in build/bin yet: starting the demonstration (quarvel --demo)."
+  exec build/bin/quarvel --demo
+fi
 exec build/bin/quarvel "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every check:
-# format, the test suite, the suite again under AddressSanitizer and
+# format, the test suite, the Debian package (built, installed, started and
+# removed), the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +21,9 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 | tee "$logs/plain"
+
+echo "== Debian package: build, lintian, install, start, remove"
+bash scripts/package-check.sh build
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=address,undefined \

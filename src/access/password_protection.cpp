@@ -1,4 +1,5 @@
 #include "access/password.h"
+#include "core/runtime/program_layout.h"
 
 #include "access/password_panels.h"
 #include "core/ini/ini_store.h"
@@ -54,7 +55,7 @@ std::string ReadInitialPassword()
     IniText store = Ini_New(0);
     if (store == nullptr)
         return initial;
-    if (Ini_ReadFromFile(store, ProgramFilePath(kInstallationFileName)) == kIniOk)
+    if (Ini_ReadFromFile(store, ProgramFileReadPath(kInstallationFileName)) == kIniOk)
         Ini_GetStringIntoBuffer(store, kInstallationPasswordSection,
                                 kInstallationInitialPasswordTag, initial,
                                 static_cast<int>(kPasswordMaxLength) + 1);
@@ -105,13 +106,16 @@ void LoadPasswordFile()
     for (int field : {CHANGEPWP_CURRENT, CHANGEPWP_NEW, CHANGEPWP_CONFIRM})
         MakePasswordField(r.changePassword, field);
 
-    if (PasswordFileExists(protection.filePath) == 0) {
+    // Written to the program directory; read from the administrator's
+    // defaults while the program directory has none.
+    const std::string source = ProgramFileReadPath(kPasswordFileName);
+    if (PasswordFileExists(source) == 0) {
         protection.password = ReadInitialPassword();
         protection.stateWord = kProtectionOffWord;
         SetProtectionMenuState(false); // the protection checkbox keeps its state
         return;
     }
-    const PasswordFileContent content = ReadPasswordFile(protection.filePath);
+    const PasswordFileContent content = ReadPasswordFile(source);
     protection.password = content.password;
     protection.stateWord = content.stateWord;
     // Only the exact word "OFF" turns protection off; anything else, an empty

@@ -8,6 +8,10 @@
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
 
+#include "core/runtime/program_layout.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <vector>
@@ -73,6 +77,34 @@ std::vector<LoadStep> LoadOrder(PanelRegistry& r)
     return steps;
 }
 
+std::string& LoadFailure()
+{
+    static std::string text;
+    return text;
+}
+
+// One line on what is wrong with the resource file that a load failed on.
+std::string DescribeLoadFailure(const std::string& file, int status)
+{
+    const QString path =
+        QDir(QString::fromStdString(ResourceDirectory())).filePath(QString::fromStdString(file));
+    const std::string named = "panel resource file " + QDir::toNativeSeparators(path).toStdString();
+    if (status == UIE_RESOURCE_FILE_NOT_FOUND) {
+        if (!QFileInfo::exists(path))
+            return named + " is missing";
+        return named + " cannot be read";
+    }
+    // The loader's reasons may start with the path itself.
+    QString why = QString::fromStdString(LastPanelLoadError());
+    if (why.startsWith(path))
+        why = why.mid(path.size());
+    while (why.startsWith(QLatin1Char(':')) || why.startsWith(QLatin1Char(' ')))
+        why.remove(0, 1);
+    if (why.isEmpty())
+        why = QStringLiteral("not a panel resource file");
+    return named + " is damaged: " + why.simplified().toStdString();
+}
+
 int SlotRowTop(int slot, int rowPitch)
 {
     return 2 + rowPitch * ((slot - 1) / 2);
@@ -86,17 +118,25 @@ int SlotColumnLeft(int slot)
 
 int LoadPanelSet()
 {
+    LoadFailure().clear();
     for (const LoadStep& step : LoadOrder(Panels())) {
         const int parent = step.parent ? *step.parent : 0;
         const int handle = LoadPanel(parent, step.file, step.resourceNumber);
-        if (handle < 0)
+        if (handle < 0) {
+            LoadFailure() = DescribeLoadFailure(step.file, handle);
             return handle;
+        }
         *step.handle = handle;
         BindControlCaptions(handle);
         if (step.slot > 0)
             NameSlotPanel(handle, step.slot);
     }
     return 1;
+}
+
+const std::string& PanelSetLoadFailure()
+{
+    return LoadFailure();
 }
 
 void InitPanelLayout()

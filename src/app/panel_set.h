@@ -2,6 +2,8 @@
 // start-up into the panel registry, laid out once, and discarded at the end.
 #pragma once
 
+#include <string>
+
 // Panel resource files, found in the program directory.
 inline constexpr const char* kMainResourceFile = "QuarvelV50.uir";
 inline constexpr const char* kConfigResourceFile = "QuarvelConfV50.uir";
@@ -35,6 +37,10 @@ inline constexpr int kSecondGroupColour = 0xFFFF80;
 // or at the first failure the negative status of that load; panels loaded
 // before it stay loaded and the rest are not tried.
 int LoadPanelSet();
+// After a failed LoadPanelSet, one line naming the resource file and what is
+// wrong with it ("panel resource file /x/QuarvelV50.uir is missing"); empty
+// after a successful one.
+const std::string& PanelSetLoadFailure();
 
 // Initial layout: main panel title, positions of the child panels, slot
 // captions, the colours of sensors 5 to 8, which child panels are displayed,

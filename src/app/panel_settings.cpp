@@ -3,6 +3,8 @@
 #include "app/panel_settings.h"
 
 #include "core/ini/ini_store.h"
+#include "core/runtime/program_layout.h"
+#include "core/runtime/runtime.h"
 #include "core/text/program_info.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
@@ -18,6 +20,7 @@ const char* const kGeneralSection = "GENERAL INFO";
 const char* const kPositionSection = "PANEL POSITION";
 const char* const kAddressSection = "IP ADDRESSES";
 const char* const kFileType = "Panel Settings";
+constexpr const char* kPanelSettingsFile = "PanelSettings.cfg";
 constexpr int kReadBufferSize = 1024;
 constexpr int kMaxHistoryEntries = 10;
 constexpr int kComboBackground = 0xE0E0E0;
@@ -95,17 +98,20 @@ void SetUpPanelSettings()
     const int panel = Panels().connectionSetup;
     Combo_NewComboBox(panel, COMCONFP_IPADDRESS);
     Combo_SetComboAttribute(panel, COMCONFP_IPADDRESS, COMBO_ATTR_BGCOLOR, kComboBackground);
-    SettingsPath() = ProgramFilePath("PanelSettings.cfg");
+    SettingsPath() = ProgramFilePath(kPanelSettingsFile);
     LoadPanelSettings();
 }
 
 void LoadPanelSettings()
 {
+    // Saved to the program directory; read from the administrator's defaults
+    // while the program directory has none.
+    const std::string source = ProgramFileReadPath(kPanelSettingsFile);
     long long size = 0;
-    if (GetFileInfo(SettingsPath(), size) != 1)
+    if (GetFileInfo(source, size) != 1)
         return;
     Store store(Ini_New(0));
-    Ini_ReadFromFile(store.get(), SettingsPath());
+    Ini_ReadFromFile(store.get(), source);
     std::string fileType;
     if (Ini_GetStringIntoBuffer(store.get(), kGeneralSection, "FILE TYPE:", fileType,
                                 kReadBufferSize) != kIniFound)

@@ -1,13 +1,17 @@
 #include "app/startup.h"
 
 #include "access/password.h"
+#include "app/command_line.h"
+#include "app/demo.h"
+#include "app/help_menu.h"
 #include "app/main_window.h"
 #include "app/panel_set.h"
-#include "app/program_seams.h"
 #include "app/panel_settings.h"
+#include "app/program_seams.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
+#include "core/runtime/program_layout.h"
 #include "link/link_state.h"
 #include "ui/callback_table.h"
 #include "ui/control_captions.h"
@@ -18,14 +22,16 @@
 
 #include <QApplication>
 
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 // The start-up steps of the subsystems, in their fixed order.
 void RunStartUpSteps()
 {
     SetLinkDefaults();
-    std::string directory;
-    GetProjectDir(directory);
-    SetProgramDirectory(directory);
     LoadPasswordFile();
     SetUpPanelSettings();
     // The IP address field may have become a combo box: its caption follows the new control.
@@ -37,6 +43,14 @@ void RunStartUpSteps()
 
 int StartQuarvel()
 {
+    return StartQuarvel(FindRunningProgramLayout(kMainResourceFile));
+}
+
+int StartQuarvel(const ProgramLayout& layout)
+{
+    if (!ApplyProgramLayout(layout))
+        std::cerr << "quarvel: cannot create the program directory " << layout.programDirectory
+                  << "; settings will not be saved\n";
     RegisterQuarvelControlNames();
     RegisterQuarvelCallbacks();
     const int loaded = LoadPanelSet();
@@ -62,12 +76,59 @@ void ShutDownQuarvel()
     DiscardPanelSet();
 }
 
+namespace {
+std::vector<std::string> Arguments(int argc, char* argv[])
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return arguments;
+}
+} // namespace
+
 int QuarvelMain(int argc, char* argv[])
 {
+    // Answered before a QApplication exists, so also without a display.
+    const CommandLine asked = ParseCommandLine(Arguments(argc, argv));
+    if (asked.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (asked.version) {
+        std::cout << VersionLine() << '\n';
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
-    if (StartQuarvel() < 0)
+    QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quarvel"));
+    // What is left once Qt has taken its own options (-platform, -style, ...).
+    const CommandLine line = ParseCommandLine(Arguments(argc, argv));
+    if (!line.unknown.empty()) {
+        std::cerr << "quarvel: unknown argument " << line.unknown
+                  << " (quarvel --help lists them)\n";
+        return 2;
+    }
+
+    ProgramLayout layout = FindRunningProgramLayout(kMainResourceFile);
+    std::optional<DemoSession> demo;
+    if (line.demo) {
+        demo.emplace();
+        std::string error;
+        if (!demo->start(error)) {
+            std::cerr << "quarvel: the demonstration cannot start: " << error << '\n';
+            return 1;
+        }
+        layout = demo->layout(layout);
+    }
+    if (StartQuarvel(layout) < 0) {
+        std::cerr << "quarvel: " << PanelSetLoadFailure() << '\n';
         return -1;
+    }
+    InstallHelpMenu(line.demo);
+    InstallFirstStartHint();
+    if (demo)
+        demo->startRecordingWhenShown();
     RunUserInterface();
     ShutDownQuarvel();
     return 0;

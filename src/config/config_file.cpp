@@ -1,6 +1,7 @@
 // Loading and saving the configuration file from and into the configuration
 // panels, with the copies that the link state and the run record keep.
 #include "config/config_file.h"
+#include "core/runtime/program_layout.h"
 
 #include "config/config_access.h"
 #include "core/configuration/config_file_layout.h"
@@ -38,11 +39,18 @@ std::string& ConfigurationPath()
     return path;
 }
 
-void LoadConfigurationFile()
+namespace {
+void LoadConfigurationFrom(const std::string& path)
 {
-    const ConfigRecord record = LoadConfigRecordFromFile(ConfigurationPath());
+    const ConfigRecord record = LoadConfigRecordFromFile(path);
     WriteConfigRecord(record);
     CopyIntoLinkStateAndRunRecord(record);
+}
+} // namespace
+
+void LoadConfigurationFile()
+{
+    LoadConfigurationFrom(ConfigurationPath());
 }
 
 int SaveConfigurationFile()
@@ -60,8 +68,11 @@ int SaveConfigurationFile()
 
 void LoadStartupConfiguration()
 {
+    // Saved to the program directory; read from the administrator's defaults
+    // while the program directory has none.
     ConfigurationPath() = ProgramFilePath(kStartupFileName);
+    const std::string source = ProgramFileReadPath(kStartupFileName);
     long long size = 0;
-    if (GetFileInfo(ConfigurationPath(), size) == 1)
-        LoadConfigurationFile();
+    if (GetFileInfo(source, size) == 1)
+        LoadConfigurationFrom(source);
 }

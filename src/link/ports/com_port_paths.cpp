@@ -1,6 +1,7 @@
 #include "link/ports/com_port_paths.h"
 
 #include "core/ini/ini_store.h"
+#include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::string ComPortDevicePath(int port)
 {
     std::string path;
     if (IniText store = Ini_New(0)) {
-        if (Ini_ReadFromFile(store, ProgramFilePath(kComPortsFile)) == kIniOk)
+        if (Ini_ReadFromFile(store, ProgramFileReadPath(kComPortsFile)) == kIniOk)
             Ini_GetStringIntoBuffer(store, kComPortsSection, "COM" + std::to_string(port), path,
                                     kDevicePathBufferSize);
         Ini_Dispose(store);

@@ -1,5 +1,6 @@
 // LoadPanel: one panel from a panel resource file (Qt Designer XML), checked
 // against the registered control names and callbacks before it is taken.
+#include "core/runtime/program_layout.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
@@ -34,14 +35,15 @@ int Fail(int code, const QString& why)
     return code;
 }
 
-// A bare file name is looked up in the program directory; anything with a
-// directory part is taken as it is.
+// A bare file name is looked up in the resource directory (beside the
+// executable, or the installed share folder); anything with a directory part
+// is taken as it is.
 QString ResolvePath(const std::string& file)
 {
     const QString name = uip::ToQ(file);
     if (QFileInfo(name).fileName() != name)
         return name;
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    return uip::ToQ(ResourceDirectory()) + QLatin1Char('/') + name;
 }
 
 // The bytes of a resource file, read once and kept while the file is unchanged;

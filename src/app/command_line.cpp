@@ -1,0 +1,48 @@
+#include "app/command_line.h"
+
+#include "core/runtime/program_layout.h"
+
+#ifndef QUARVEL_VERSION
+#define QUARVEL_VERSION "0"
+#endif
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    for (const std::string& argument : arguments) {
+        if (argument == "-h" || argument == "--help")
+            line.help = true;
+        else if (argument == "-v" || argument == "--version")
+            line.version = true;
+        else if (argument == "--demo")
+            line.demo = true;
+        else if (line.unknown.empty())
+            line.unknown = argument;
+    }
+    return line;
+}
+
+std::string HelpText()
+{
+    return std::string("Usage: quarvel [--demo] [Qt options]\n"
+                       "Monitors and records up to eight measuring sensors (RS-232 or TCP).\n"
+                       "\n"
+                       "  --demo         start the sensor simulator with three sensors and a\n"
+                       "                 ready configuration in a temporary directory, and\n"
+                       "                 record at once; your own files are not touched\n"
+                       "  -h, --help     show this help and exit\n"
+                       "  -v, --version  show the version and exit\n"
+                       "\n"
+                       "Qt's own options (-platform NAME, -style NAME, ...) are accepted.\n"
+                       "\n"
+                       "Files: run from a build tree, the program keeps StartupFile.cfg,\n"
+                       "PanelSettings.cfg, pwprt.zip, ComPorts.cfg and Installation.cfg beside\n"
+                       "its executable. Installed, it keeps them in $XDG_CONFIG_HOME/quarvel\n"
+                       "(~/.config/quarvel) and reads a file that is not there yet from ") +
+           kSystemDefaultsDirectory + ".\n";
+}
+
+std::string VersionLine()
+{
+    return std::string("quarvel ") + QUARVEL_VERSION;
+}

@@ -1,0 +1,22 @@
+// The program's command line: --help and --version answer without a display
+// (before any QApplication exists); --demo starts the demonstration; anything
+// else that Qt has not taken (-platform, -style, ...) is refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool demo = false;
+    std::string unknown; // the first argument that is neither ours nor Qt's
+};
+
+// Looks at the arguments after the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "--help" answers, each line ending in a newline.
+std::string HelpText();
+// "quarvel 5.0"
+std::string VersionLine();

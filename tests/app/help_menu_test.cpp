@@ -1,0 +1,78 @@
+// Beside the main panel's own menus: Help > About with the version and the
+// folders in use, and the first-start line that stays while no sensor is enabled.
+#include "app/help_menu.h"
+#include "app/startup.h"
+#include "core/runtime/program_layout.h"
+#include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+#include "ui/platform/ui_platform.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+class HelpMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramLayout layout;
+        layout.resourceDirectory = QCoreApplication::applicationDirPath().toStdString();
+        layout.programDirectory = directory_.path().toStdString();
+        ASSERT_EQ(StartQuarvel(layout), 1);
+    }
+    void TearDown() override
+    {
+        ShutDownQuarvel();
+        ResetProgramLayout();
+    }
+    QWidget* window() const { return PanelWidget(Panels().mainPanel); }
+    QTemporaryDir directory_;
+};
+} // namespace
+
+TEST_F(HelpMenuTest, aboutSitsInItsOwnHelpMenuAndNamesVersionAndFolders)
+{
+    auto* bar = window()->findChild<QMenuBar*>(QStringLiteral("MENUBAR"));
+    ASSERT_NE(bar, nullptr);
+    const int menusBefore = static_cast<int>(bar->actions().size());
+    InstallHelpMenu(false);
+    ASSERT_EQ(bar->actions().size(), menusBefore + 1);
+    QAction* last = bar->actions().back();
+    EXPECT_EQ(last->text(), QStringLiteral("&Help"));
+    ASSERT_NE(last->menu(), nullptr);
+    EXPECT_EQ(last->menu()->actions().front()->text(), QStringLiteral("&About Quarvel"));
+
+    const QString text = AboutText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Quarvel V5.0")));
+    EXPECT_TRUE(text.contains(QStringLiteral("quarvel 5.0")));
+    EXPECT_TRUE(text.contains(directory_.path()));
+    EXPECT_TRUE(text.contains(QCoreApplication::applicationDirPath()));
+}
+
+TEST_F(HelpMenuTest, theFirstStartLineShowsUntilASensorIsEnabled)
+{
+    InstallFirstStartHint();
+    auto* hint = window()->findChild<QLabel*>(QStringLiteral("FIRST_START_HINT"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Configure > Sensor configuration")));
+    EXPECT_EQ(hint->geometry().bottom(), window()->height() - 1);
+
+    const int slot3 = Panels().sensorSlot[3];
+    SetCtrlVal(slot3, SLOTP_ENABLE, 1);
+    EXPECT_FALSE(hint->isVisible());
+    SetCtrlVal(slot3, SLOTP_ENABLE, 0);
+    EXPECT_TRUE(hint->isVisible());
+
+    // It follows the window's size.
+    window()->resize(900, 600);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(hint->width(), 900);
+}
