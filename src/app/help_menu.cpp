@@ -31,6 +31,15 @@ QString Directory(const std::string& path, const char* none)
     return path.empty() ? QString::fromLatin1(none) : QString::fromStdString(path).toHtmlEscaped();
 }
 
+QString Defaults(const ProgramLayout& layout)
+{
+    if (!layout.defaultsDirectory.empty())
+        return QString::fromStdString(layout.defaultsDirectory).toHtmlEscaped();
+    if (layout.installed)
+        return QString::fromLatin1(kSystemDefaultsDirectory) + QStringLiteral(" (not present)");
+    return QStringLiteral("none (not installed)");
+}
+
 bool AnySensorEnabled()
 {
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
@@ -80,8 +89,7 @@ QString AboutText()
                           "<p>Panel resource files:<br>%6</p>")
         .arg(QString::fromLatin1(program_info::kVersionText),
              QString::fromStdString(VersionLine()).toHtmlEscaped(), form,
-             Directory(layout.programDirectory, "(none)"),
-             Directory(layout.defaultsDirectory, "none in use"),
+             Directory(layout.programDirectory, "(none)"), Defaults(layout),
              Directory(layout.resourceDirectory, "beside the program"));
 }
 

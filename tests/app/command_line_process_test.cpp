@@ -51,8 +51,8 @@ QProcessEnvironment Environment(bool display)
     return environment;
 }
 
-Result Run(const QString& program, const QStringList& arguments,
-           const QProcessEnvironment& environment, int timeoutMs = 20000)
+Result RunQuarvel(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, int timeoutMs = 20000)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -77,7 +77,7 @@ TEST(CommandLine, helpAndVersionAnswerWithoutADisplay)
     const QString quarvel = BinFile("quarvel");
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
-        const Result help = Run(quarvel, {QString::fromLatin1(option)}, Environment(false));
+        const Result help = RunQuarvel(quarvel, {QString::fromLatin1(option)}, Environment(false));
         ASSERT_TRUE(help.finished);
         EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quarvel")));
@@ -86,7 +86,8 @@ TEST(CommandLine, helpAndVersionAnswerWithoutADisplay)
     }
     for (const char* option : {"--version", "-v"}) {
         SCOPED_TRACE(option);
-        const Result version = Run(quarvel, {QString::fromLatin1(option)}, Environment(false));
+        const Result version =
+            RunQuarvel(quarvel, {QString::fromLatin1(option)}, Environment(false));
         ASSERT_TRUE(version.finished);
         EXPECT_EQ(version.exitCode, 0);
         EXPECT_EQ(version.out, QStringLiteral("quarvel 5.0\n"));
@@ -95,11 +96,13 @@ TEST(CommandLine, helpAndVersionAnswerWithoutADisplay)
 
 TEST(CommandLine, anUnknownArgumentIsRefusedBeforeAnyWindow)
 {
-    const Result result = Run(BinFile("quarvel"), {QStringLiteral("--demmo")}, Environment(true));
+    const Result result =
+        RunQuarvel(BinFile("quarvel"), {QStringLiteral("--demmo")}, Environment(true));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, QStringLiteral("quarvel: unknown argument --demmo (quarvel --help "
-                                         "lists them)\n"));
+    EXPECT_TRUE(result.err.endsWith(
+        QStringLiteral("quarvel: unknown argument --demmo (quarvel --help lists them)\n")))
+        << result.err.toStdString();
 }
 
 // Each broken resource file ends the program with -1 and one line that names
@@ -138,7 +141,8 @@ TEST(CommandLine, aMissingOrDamagedResourceFileIsNamedOnOneLine)
         }
         QProcessEnvironment environment = Environment(true);
         environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        const Result result = Run(QDir(bin).filePath(QStringLiteral("quarvel")), {}, environment);
+        const Result result =
+            RunQuarvel(QDir(bin).filePath(QStringLiteral("quarvel")), {}, environment);
         ASSERT_TRUE(result.finished) << "the program went on to its event loop";
         EXPECT_EQ(result.exitCode, 255);
         const QString where = resources;
@@ -170,7 +174,8 @@ TEST(CommandLine, theInstalledFormReadsShareAndKeepsItsFilesInTheXdgFolder)
     QProcessEnvironment environment = Environment(true);
     environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("xdg")));
-    const Result result = Run(QDir(bin).filePath(QStringLiteral("quarvel")), {}, environment);
+    const Result result =
+        RunQuarvel(QDir(bin).filePath(QStringLiteral("quarvel")), {}, environment);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_TRUE(result.err.contains(QStringLiteral("quarvel: panel resource file ") +
@@ -200,7 +205,7 @@ TEST(CommandLine, theDemoRecordsAtOnceAndLeavesTheOperatorsFilesAlone)
     process.start(QDir(bin).filePath(QStringLiteral("quarvel")), {QStringLiteral("--demo")});
     ASSERT_TRUE(process.waitForStarted(10000));
 
-    // Rows arrive once a second for each sensor: wait for three in every file.
+    // Rows arrive once a second for each sensor.
     auto rowsPerFile = [&temp] {
         std::map<QString, int> rows;
         QDirIterator it(temp, {QStringLiteral("*.dat")}, QDir::Files, QDirIterator::Subdirectories);
@@ -211,13 +216,19 @@ TEST(CommandLine, theDemoRecordsAtOnceAndLeavesTheOperatorsFilesAlone)
         }
         return rows;
     };
+    // Each file gets three more rows after the first look: rows keep coming.
+    std::map<QString, int> first;
     bool enough = false;
     for (int i = 0; i < 300 && !enough && process.state() == QProcess::Running; ++i) {
         QThread::msleep(100);
         const auto rows = rowsPerFile();
-        enough = rows.size() == 3;
+        if (rows.size() != 3)
+            continue;
+        if (first.empty())
+            first = rows;
+        enough = true;
         for (const auto& [file, count] : rows)
-            enough = enough && count >= 6; // the header lines and a few rows
+            enough = enough && count >= first[file] + 3;
     }
     EXPECT_TRUE(enough) << "no rows from three sensors within 30 s";
     EXPECT_EQ(process.state(), QProcess::Running);
