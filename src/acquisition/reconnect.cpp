@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kTickMs = 200;
+// What a lost link shows; the same text as a TCP conversation that ended.
+constexpr const char* kDisconnectedText = "Sensor is Disconnected";
 
 bool ValidSlot(int slot)
 {
@@ -59,12 +61,34 @@ void SlotReconnector::watch(int slot)
     w.on = true;
     w.wait = kFirstWait;
     w.due = Timer() + kFirstWait;
+    startTimer();
+}
+
+void SlotReconnector::startTimer()
+{
     if (timer_ == nullptr) {
         timer_ = new QTimer;
         QObject::connect(timer_, &QTimer::timeout, [this] { tick(); });
     }
     if (!timer_->isActive())
         timer_->start(kTickMs);
+}
+
+void SlotReconnector::cycleStarts()
+{
+    startTimer();
+}
+
+void SlotReconnector::noteLostSerialDevices()
+{
+    for (int s = 1; s < kLinkSlots; ++s) {
+        SlotLink& link = SlotOf(s);
+        if (link.active == 1 && link.protocol == kProtocolRs232 && GetInQLen(link.comPort) < 0) {
+            link.active = 0;
+            PublishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
+            watch(s);
+        }
+    }
 }
 
 void SlotReconnector::forgetAll()
@@ -97,6 +121,8 @@ void SlotReconnector::tick()
     if (trying_)
         return;
     trying_ = true;
+    if (TheRunState().runFlag == 1)
+        noteLostSerialDevices();
     for (int s = 1; s < kLinkSlots; ++s) {
         Watch& w = slots_[static_cast<std::size_t>(s)];
         if (!w.on || Timer() < w.due || TheRunState().runFlag != 1)
@@ -114,9 +140,6 @@ void SlotReconnector::tick()
             report_(s, connected, connected ? 0.0 : w.wait);
     }
     trying_ = false;
-    if (std::none_of(slots_.begin(), slots_.end(), [](const Watch& w) { return w.on; }) &&
-        timer_ != nullptr)
-        timer_->stop();
 }
 
 bool SlotReconnector::tryToConnect(int slot)

@@ -5,6 +5,11 @@
 // starts the slot's stream; a slot that answers takes part in the run again
 // from the cycle's next pass.
 //
+// A serial slot whose device disappears under the run (an adapter pulled; the
+// port is then closed) is reported as lost, as a closed TCP conversation is,
+// and tried again the same way: a stable device name (/dev/serial/by-id/...)
+// finds the adapter again when it comes back.
+//
 // A try runs inside the cycle's event processing, as the Pause and Continue
 // commands do: it keeps the request buffer and the current slot as it found
 // them. While a sensor that is there but silent is waited for (the exchange's
@@ -41,13 +46,17 @@ public:
     void forgetAll();
     bool watching(int slot) const;
 
-    // A lost link is tried again; the end of a cycle stops every try.
+    // A lost link is tried again; serial devices are watched from the start
+    // of a cycle; the end of a cycle stops every try.
     void takeReading(const Reading&) override {}
     void takeLinkEvent(const LinkEvent& event) override;
+    void cycleStarts() override;
     void catchUp(bool final) override;
 
 private:
+    void startTimer();
     void tick();
+    void noteLostSerialDevices();
     bool tryToConnect(int slot);
 
     struct Watch {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -63,6 +64,7 @@ protected:
         return QString::fromStdString(path);
     }
     std::string outFile(const std::string& name) const { return out_.file(name); }
+    void recordLateSensor(std::uint16_t mode);
 
     TemporaryDirectory config_;
     TemporaryDirectory out_;
@@ -91,7 +93,7 @@ TEST_F(RecorderProcessTest, countedRunEndsByItselfAndARestartContinuesItsFiles)
             recorder.errors().find(run == 1 ? "Created output file" : "Continuing output file"),
             std::string::npos)
             << recorder.errors();
-        for (const std::string& name : {"_Sensor 1.dat", "_Pump 2.dat"}) {
+        for (const std::string name : {"_Sensor 1.dat", "_Pump 2.dat"}) {
             const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile(name)));
             EXPECT_TRUE(parts.wellFormed) << name;
             EXPECT_EQ(parts.rows.size(), std::size_t(2 * run)) << name;
@@ -127,7 +129,7 @@ TEST_F(RecorderProcessTest, sigtermEndsAStreamCleanly)
     EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
     EXPECT_NE(recorder.errors().find("Recording stopped"), std::string::npos);
 
-    for (const std::string& name : {"_Sensor 1.dat", "_Sensor 2.dat"}) {
+    for (const std::string name : {"_Sensor 1.dat", "_Sensor 2.dat"}) {
         const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile(name)));
         EXPECT_TRUE(parts.wellFormed) << name;
         EXPECT_GE(parts.rows.size(), 200u) << name;
@@ -233,8 +235,17 @@ TEST_F(RecorderProcessTest, aSensorThatNeverAnswers)
 }
 
 // A sensor that is not there at the start (nobody listens on its port) is
-// tried again and, once it answers, recorded from then on.
+// tried again and, once it answers, recorded from then on: polled, or with its
+// stream started.
 TEST_F(RecorderProcessTest, aSensorThatComesLaterIsRecordedOnceItAnswers)
+{
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE("record mode " + std::to_string(mode));
+        recordLateSensor(static_cast<std::uint16_t>(mode));
+    }
+}
+
+void RecorderProcessTest::recordLateSensor(std::uint16_t mode)
 {
     quint16 port = 0;
     {
@@ -243,11 +254,12 @@ TEST_F(RecorderProcessTest, aSensorThatComesLaterIsRecordedOnceItAnswers)
         port = probe.serverPort();
     }
     useTcp(1, port);
-    record_.recordMode = {1, 1, 0};
+    record_.recordMode = {mode, 1, 0};
+    QFile::remove(QString::fromStdString(outFile("_Sensor 1.dat")));
     RecorderProcess recorder({configPath()});
     ASSERT_TRUE(recorder.waitForError("next try in")) << recorder.errors();
 
-    SensorSim sim({"--tcp", QString::number(port)});
+    SensorSim sim({"--tcp", QString::number(port), "--rate", "50"});
     ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
     ASSERT_TRUE(recorder.waitForError("Sensor 1 (Sensor 1): connected", 40000))
         << recorder.errors();
@@ -262,6 +274,45 @@ TEST_F(RecorderProcessTest, aSensorThatComesLaterIsRecordedOnceItAnswers)
     const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat")));
     EXPECT_TRUE(parts.wellFormed);
     EXPECT_GE(parts.rows.size(), 2u);
+}
+
+// A serial sensor named by a stable link (as /dev/serial/by-id/... names an
+// adapter) whose device goes away under the run and comes back: reported
+// lost, tried again, and recorded again once the device is back.
+TEST_F(RecorderProcessTest, aSerialDeviceThatComesBackIsFoundByItsStableName)
+{
+    const QString stable = QString::fromStdString(config_.file("usb-adapter-if00-port0"));
+    const QStringList arguments = {"--serial", "--link", stable, "--baud", "0"};
+    auto sim = std::make_unique<SensorSim>(arguments);
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    useSerial(1, stable);
+    record_.recordMode = {1, 1, 0};
+    RecorderProcess recorder({configPath()});
+    const auto rows = [&] {
+        return SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).rows.size();
+    };
+    const auto waitForRows = [&](std::size_t count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (rows() < count && !clock.hasExpired(20000))
+            QThread::msleep(50);
+        return rows() >= count;
+    };
+    ASSERT_TRUE(waitForRows(1)) << recorder.errors();
+
+    sim.reset(); // the adapter is pulled: its device and its link are gone
+    ASSERT_TRUE(recorder.waitForError("Sensor 1 (Sensor 1): link lost: Sensor is Disconnected"))
+        << recorder.errors();
+    ASSERT_TRUE(recorder.waitForError("Sensor 1: no answer; next try in")) << recorder.errors();
+    const std::size_t before = rows();
+
+    sim = std::make_unique<SensorSim>(arguments);
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    EXPECT_TRUE(waitForRows(before + 2)) << recorder.errors();
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_TRUE(SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).wellFormed);
 }
 
 // SIGHUP reopens the event file: after a rotation the new file gets the events.
