@@ -85,8 +85,8 @@ void SlotReconnector::noteLostSerialDevices()
         SlotLink& link = SlotOf(s);
         if (link.active == 1 && link.protocol == kProtocolRs232 && GetInQLen(link.comPort) < 0) {
             link.active = 0;
-            PublishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
             watch(s);
+            PublishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
         }
     }
 }
@@ -105,7 +105,8 @@ bool SlotReconnector::watching(int slot) const
 
 void SlotReconnector::takeLinkEvent(const LinkEvent& event)
 {
-    if (event.kind == LinkEventKind::Lost && TheRunState().runFlag == 1)
+    // A link lost again during a try keeps the wait it has.
+    if (event.kind == LinkEventKind::Lost && TheRunState().runFlag == 1 && !watching(event.slot))
         watch(event.slot);
 }
 
