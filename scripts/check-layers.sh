@@ -19,6 +19,7 @@ declare -A below=(
   [access]="core ui"
   [printing]="core link acquisition ui config"
   [app]="core link acquisition ui display connection config recording access printing"
+  [recorder]="core link acquisition"
 )
 
 status=0

@@ -4,6 +4,8 @@
 // callbacks are declared in ui/callback_table.h.
 #pragma once
 
+#include "core/text/run_texts.h"
+
 #include <string>
 
 // Runs every configuration panel rule once, in a fixed order (start-up, after
@@ -34,7 +36,7 @@ inline constexpr const char* kConfigReminderTitle = "INFO!";
 inline constexpr const char* kConfigReminderText =
     "Configuration datas have been recognised. \nDo not forget to save the configurations to file.";
 inline constexpr const char* kForbiddenCharacterTitle = "ATTENTION!";
-inline constexpr const char* kForbiddenCharacterText = "Don't use the signs / \\ : . * ? \" < > |";
+inline constexpr const char* kForbiddenCharacterText = kForbiddenSignsText;
 inline constexpr const char* kSelectDirectoryTitle = "Select Directory";
 inline constexpr const char* kSelectDirectoryStart = "D";
 

@@ -4,6 +4,7 @@
 #include "connection/connection_setup.h"
 #include "core/configuration/config_record.h"
 #include "core/readings/reading_sinks.h"
+#include "core/text/run_texts.h"
 #include "display/value_displays.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
@@ -24,9 +25,8 @@ int ProceedWithout(int slot)
 {
     std::string name;
     GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(slot)], PAGEPC4_NAME, name);
-    return ConfirmPopup("ATTENTION!", "Can not establish connection to Sensor:\n" + name +
-                                          "\nPlease check connection or disable sensor."
-                                          "\n\nDo you want to proceed anyway?");
+    return ConfirmPopup("ATTENTION!",
+                        ConnectionFailureText(name) + "\n\nDo you want to proceed anyway?");
 }
 
 } // namespace

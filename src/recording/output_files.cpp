@@ -5,6 +5,7 @@
 #include "core/configuration/config_record.h"
 #include "core/output/output_names.h"
 #include "core/output/run_record.h"
+#include "core/text/run_texts.h"
 #include "core/text/texts.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
@@ -56,12 +57,6 @@ std::string AutomaticBase(int outputPanel, const std::string& directory)
 }
 
 } // namespace
-
-std::string OutputPathTooLongText(const std::string& path)
-{
-    return "The output file path is longer than 259 characters:\n" + path +
-           "\nPlease choose a shorter directory, file name, sensor name or parameter values.";
-}
 
 int BuildOutputFilePaths()
 {

@@ -1,6 +1,8 @@
 // Naming and creating the output data files of a run.
 #pragma once
 
+#include "core/text/run_texts.h" // OutputPathTooLongText
+
 #include <string>
 
 // The output file path of every slot while the run's save-data flag is off.
@@ -21,6 +23,3 @@ inline constexpr int kOutputPathTooLong = -1;
 // 1 = every needed file was created with its header (or saving is off);
 // 0 = a file could not be created; the files before it keep their headers.
 [[nodiscard]] int CreateOutputFiles();
-
-// The message that refuses a run whose output file path is too long.
-std::string OutputPathTooLongText(const std::string& path);

@@ -36,11 +36,6 @@ std::string AskParameterValue(int n, const std::string& question)
 
 } // namespace
 
-std::string ForbiddenParameterText(int parameter)
-{
-    return std::string(kForbiddenCharacterText) + " for Parameter " + std::to_string(parameter);
-}
-
 int TakeProductParameters()
 {
     const int panel = Panels().productParameter;

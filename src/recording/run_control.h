@@ -11,6 +11,8 @@
 // requests).
 #pragma once
 
+#include "core/text/run_texts.h"
+
 #include <string>
 
 // The whole run: menus into the run state, the run's copies, the product
@@ -48,12 +50,6 @@ void ResetRunControl();
 inline constexpr const char* kParameterPromptTitle = "Insert Product Parameter";
 inline constexpr int kParameterAnswerCapacity = 99;
 inline constexpr const char* kRecordingAbortedTitle = "INFO!";
-inline constexpr const char* kRecordingAbortedText = "Recording aborted.";
 inline constexpr const char* kNoFileNameTitle = "ATTENTION!";
-inline constexpr const char* kNoFileNameText =
-    "No file name or an existing file name was selected. \nRecording will not be done.";
 inline constexpr const char* kCannotCreateTitle = "ATTENTION!";
-inline constexpr const char* kCannotCreateText = "Can not create Output File.";
-
-// "Don't use the signs / \ : . * ? " < > | for Parameter " and N, under "ATTENTION!".
-std::string ForbiddenParameterText(int parameter);
+// The texts themselves are shared with the recorder (core/text/run_texts.h).

@@ -1,0 +1,33 @@
+#include "recorder/platform/stop_signals.h"
+
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+std::function<void()>* stopAction = nullptr;
+volatile std::sig_atomic_t stopNoted = 0;
+
+extern "C" void NoteStop(int)
+{
+    stopNoted = 1;
+}
+
+} // namespace
+
+// Ctrl+C and Ctrl+Break stop the run; there is no hang-up on Windows.
+void InstallSignalActions(std::function<void()> stop, std::function<void()> /*hangUp*/)
+{
+    stopAction = new std::function<void()>(std::move(stop));
+    std::signal(SIGINT, NoteStop);
+    std::signal(SIGBREAK, NoteStop);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [] {
+        if (stopNoted != 0) {
+            stopNoted = 0;
+            (*stopAction)();
+        }
+    });
+    poll->start(100);
+}

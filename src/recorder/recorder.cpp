@@ -1,0 +1,154 @@
+#include "recorder/recorder.h"
+
+#include "acquisition/acquisition.h"
+#include "acquisition/output_file.h"
+#include "acquisition/reconnect.h"
+#include "acquisition/run_state.h"
+#include "core/configuration/config_file_layout.h"
+#include "core/runtime/runtime.h"
+#include "link/link_state.h"
+#include "recorder/event_log.h"
+#include "recorder/exit_codes.h"
+#include "recorder/platform/stop_signals.h"
+#include "recorder/recorder_options.h"
+#include "recorder/recorder_start.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+bool stopRequested = false;
+
+void RequestStop()
+{
+    if (!stopRequested)
+        LogEvent("Stop requested");
+    stopRequested = true;
+    RunState& run = TheRunState();
+    run.pauseFlag = 0;
+    run.runFlag = 0;
+}
+
+// ComPorts.cfg beside the configuration file, where there is one; otherwise
+// the program's own folder.
+void ChooseProgramDirectory(const QFileInfo& config)
+{
+    const QString beside = config.absoluteDir().filePath(QStringLiteral("ComPorts.cfg"));
+    if (QFileInfo::exists(beside)) {
+        SetProgramDirectory(config.absolutePath().toStdString());
+        return;
+    }
+    std::string directory;
+    GetProjectDir(directory);
+    SetProgramDirectory(directory);
+}
+
+std::string RunDescription(const RunState& run)
+{
+    std::string text = "Recording started: record mode " + std::to_string(run.recordMode);
+    if (run.recordMode == kRecordModeCount)
+        text += ", " + std::to_string(run.recordCount) + " passes";
+    if (run.recordMode != kRecordModeStream)
+        text += " every " + std::to_string(run.recordInterval) + " s";
+    return text;
+}
+
+// The start steps; 0 when the cycle may start.
+int PrepareRun(const ConfigRecord& record, const RecorderOptions& options, EventLogSink& events,
+               SlotReconnector& reconnector)
+{
+    TakeRunSettingsFrom(record);
+    for (int s = 1; s <= kSensorSlots; ++s)
+        events.setSensorName(s, RunSensorName(record, s));
+    if (const int refused = TakeProductParametersFrom(record, options); refused != 0)
+        return refused;
+    std::array<bool, 9> failed{};
+    if (const int refused = ConnectSensors(record, options.requireAll, failed); refused != 0)
+        return refused;
+    if (stopRequested)
+        return kExitDone;
+    // A sensor left out gets its output file too, so that it writes where
+    // the others do once it answers.
+    for (int s = 1; s <= kSensorSlots; ++s)
+        SlotOf(s).active = failed[static_cast<std::size_t>(s)] ? 1 : SlotOf(s).active;
+    const int files = PrepareOutputFiles(record, options);
+    for (int s = 1; s <= kSensorSlots; ++s)
+        SlotOf(s).active = failed[static_cast<std::size_t>(s)] ? 0 : SlotOf(s).active;
+    if (files != 0)
+        return files;
+    for (int s = 1; s <= kSensorSlots; ++s) {
+        if (failed[static_cast<std::size_t>(s)]) {
+            LogEvent("Sensor " + std::to_string(s) + " (" + RunSensorName(record, s) +
+                     ") left out; trying again");
+            reconnector.watch(s);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunRecorder(const std::vector<std::string>& arguments)
+{
+    RecorderOptions options;
+    std::string error;
+    if (!ParseRecorderOptions(arguments, options, error)) {
+        std::fprintf(stderr, "quarvel-recorder: %s\nTry quarvel-recorder --help.\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(RecorderHelpText().c_str(), stdout);
+        return kExitDone;
+    }
+    if (!options.eventsPath.empty() && !OpenEventFile(options.eventsPath, error)) {
+        LogEvent(error);
+        return kExitEventLog;
+    }
+
+    const QFileInfo config(QString::fromStdString(options.configPath));
+    if (!config.isFile() || !config.isReadable()) {
+        LogEvent("Can not read the configuration file " + options.configPath);
+        return kExitConfiguration;
+    }
+    ChooseProgramDirectory(config);
+    const ConfigRecord record = LoadConfigRecordFromFile(options.configPath);
+    LogEvent("Configuration " + config.absoluteFilePath().toStdString());
+
+    InstallSignalActions(RequestStop, ReopenEventFile);
+    SetLinkDefaults();
+    TheRunState().pauseFlag = 0;
+
+    EventLogSink events;
+    SlotReconnector reconnector;
+    reconnector.setReport([](int slot, bool connected, double nextWait) {
+        if (!connected)
+            LogEvent("Sensor " + std::to_string(slot) + ": no answer; next try in " +
+                     std::to_string(static_cast<int>(nextWait)) + " s");
+    });
+    AttachSink(OutputFileSink());
+    AttachSink(events);
+    AttachSink(reconnector);
+
+    int code = PrepareRun(record, options, events, reconnector);
+    if (code == 0 && !stopRequested) {
+        RunState& run = TheRunState();
+        LogEvent(RunDescription(run));
+        if (run.recordMode == kRecordModeStream)
+            RunStreamCycle();
+        else
+            RunPollingCycle();
+        LogEvent(stopRequested ? "Recording stopped" : "Recording ended: count reached");
+    }
+    reconnector.forgetAll();
+    // However far the start got: a stream is stopped at the sensors, then
+    // every link closed.
+    CloseAllLinks(1);
+    DetachAllSinks();
+    if (code != 0)
+        LogEvent("Recorder ends with exit code " + std::to_string(code));
+    CloseEventFile();
+    return code;
+}

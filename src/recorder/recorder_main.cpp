@@ -1,0 +1,13 @@
+// quarvel-recorder: a recording run without a display (recorder/recorder.h).
+#include "recorder/recorder.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return RunRecorder(arguments);
+}

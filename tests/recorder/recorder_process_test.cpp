@@ -1,0 +1,343 @@
+// The real quarvel-recorder against the sensor simulator over loopback TCP and
+// pseudo-terminals, run without any display: counted runs, a stream ended by
+// SIGTERM, a restart that continues its files, refusals with their messages
+// and exit codes, and a sensor that is tried again until it answers.
+#include "recorder/exit_codes.h"
+#include "recorder/recorder_process.h"
+#include "support/sensor_sim.h"
+#include "support/test_files.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kSerialComPort = 42;
+
+class RecorderProcessTest : public ::testing::Test {
+protected:
+    RecorderProcessTest()
+    {
+        record_ = DefaultConfigRecord();
+        for (SensorSettings& sensor : record_.sensors)
+            sensor.enable = 0;
+        OutputFileSettings& o = record_.output;
+        o.saveData = 1;
+        o.manualName = 0;
+        o.automaticName = 1;
+        o.directory = out_.path();
+        o.extension = "dat";
+        o.dataSave.fill(0);
+        o.dataSave[0] = o.dataSave[2] = o.dataSave[15] = 1;
+        record_.recordMode = {0, 1, 2};
+    }
+
+    SensorSettings& sensor(int slot) { return record_.sensors[std::size_t(slot - 1)]; }
+    void useTcp(int slot, quint16 port)
+    {
+        SensorSettings& s = sensor(slot);
+        s.enable = 1;
+        s.protocol = 1;
+        s.ipAddress = "127.0.0.1";
+        s.portNumber = std::to_string(port);
+    }
+    void useSerial(int slot, const QString& pty)
+    {
+        WriteComPorts(config_.path(), kSerialComPort, pty);
+        SensorSettings& s = sensor(slot);
+        s.enable = 1;
+        s.protocol = 0;
+        s.comPort = kSerialComPort;
+        s.baudRateIndex = 4;
+    }
+    QString configPath()
+    {
+        const std::string path = config_.file("station.cfg");
+        EXPECT_EQ(SaveConfigRecordToFile(record_, path), 0);
+        return QString::fromStdString(path);
+    }
+    std::string outFile(const std::string& name) const { return out_.file(name); }
+    void recordLateSensor(std::uint16_t mode);
+
+    TemporaryDirectory config_;
+    TemporaryDirectory out_;
+    ConfigRecord record_;
+};
+
+// Record mode 0 ends after its count with exit code 0; a restart finds the
+// header it would write and appends, so the file holds one header and the
+// rows of both runs. Over TCP and a pseudo-terminal.
+TEST_F(RecorderProcessTest, countedRunEndsByItselfAndARestartContinuesItsFiles)
+{
+    SensorSim sim({"--signal", "counter", "--tcp", "0", "--serial", "--baud", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    useSerial(2, sim.ptyPath(2));
+    sensor(2).name = "Pump 2";
+    const QString config = configPath();
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        RecorderProcess recorder({config});
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+        EXPECT_TRUE(EveryLineHasATimestamp(recorder.errors()));
+        EXPECT_NE(
+            recorder.errors().find(run == 1 ? "Created output file" : "Continuing output file"),
+            std::string::npos)
+            << recorder.errors();
+        for (const std::string name : {"_Sensor 1.dat", "_Pump 2.dat"}) {
+            const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile(name)));
+            EXPECT_TRUE(parts.wellFormed) << name;
+            EXPECT_EQ(parts.rows.size(), std::size_t(2 * run)) << name;
+            EXPECT_EQ(parts.header.find("DATE", parts.header.find("DATE") + 1), std::string::npos)
+                << name << ": one header only";
+        }
+    }
+}
+
+// SIGTERM in the middle of a stream: exit code 0, every row whole, and the
+// sensors were told to stop streaming (the serial sensor, whose link outlives
+// the recorder, sends no more frames).
+TEST_F(RecorderProcessTest, sigtermEndsAStreamCleanly)
+{
+    SensorSim sim({"--signal", "ramp", "--rate", "400", "--tcp", "0", "--serial", "--baud", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    useSerial(2, sim.ptyPath(2));
+    record_.output.dataSave.fill(1);
+    record_.recordMode = {2, 1, 0};
+    RecorderProcess recorder({configPath()});
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+
+    const auto rows = [&](const std::string& name) {
+        return SplitOutputFile(ReadFileBytes(outFile(name))).rows.size();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while ((rows("_Sensor 1.dat") < 200 || rows("_Sensor 2.dat") < 200) && !clock.hasExpired(20000))
+        QThread::msleep(20);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_NE(recorder.errors().find("Recording stopped"), std::string::npos);
+
+    for (const std::string name : {"_Sensor 1.dat", "_Sensor 2.dat"}) {
+        const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile(name)));
+        EXPECT_TRUE(parts.wellFormed) << name;
+        EXPECT_GE(parts.rows.size(), 200u) << name;
+        for (const std::string& row : parts.rows)
+            ASSERT_EQ(std::count(row.begin(), row.end(), '\t'), 16) << name << ": " << row;
+    }
+    const long long framesAtExit = sim.counts()[2].frames;
+    QThread::msleep(300);
+    EXPECT_EQ(sim.counts()[2].frames, framesAtExit) << "the serial sensor still streams";
+}
+
+// Refusals before any row: each with its message and exit code, and no
+// output file touched.
+TEST_F(RecorderProcessTest, refusedStartsTellWhyAndExitWithTheirCode)
+{
+    SensorSim sim({"--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    record_.parameters[6] = {1, "Batch"}; // parameter 7, asked at the start
+    const QString config = configPath();
+    const std::string foreign = "\tsomething else\r\n";
+    WriteFileBytes(outFile("_Sensor 1.dat"), foreign);
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing parameter",
+         {config},
+         kExitParameter,
+         "Parameter 7 (Batch) needs a value: give it with --param 7=VALUE"},
+        {"forbidden sign",
+         {config, "--param", "7=a/b"},
+         kExitParameter,
+         "Don't use the signs / \\ : . * ? \" < > | for Parameter 7"},
+        {"foreign output file",
+         {config, "--param=7=42"},
+         kExitOutputRefused,
+         "does not begin with the header of this run: " + outFile("_Sensor 1.dat")},
+        {"unreadable configuration",
+         {config + ".missing"},
+         kExitConfiguration,
+         "Can not read the configuration file"},
+        {"unknown option", {config, "--frobnicate"}, kExitUsage, "unknown option --frobnicate"},
+        {"parameter from the file",
+         {config, "--param", "3=x"},
+         kExitUsage,
+         "only parameters 6 to 10 are answered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecorderProcess recorder(c.arguments);
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), c.exitCode) << recorder.errors();
+        EXPECT_NE(recorder.errors().find(c.message), std::string::npos) << recorder.errors();
+        EXPECT_EQ(ReadFileBytes(outFile("_Sensor 1.dat")), foreign);
+    }
+
+    // --replace overwrites the foreign file with this run's header and rows.
+    RecorderProcess replacing({config, "--param", "7=42", "--replace"});
+    ASSERT_TRUE(replacing.finish());
+    EXPECT_EQ(replacing.exitCode(), kExitDone) << replacing.errors();
+    const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat")));
+    EXPECT_NE(parts.header.find("Parameter 7:\tBatch = 42\r\n"), std::string::npos);
+    EXPECT_EQ(parts.rows.size(), 2u);
+}
+
+// A sensor that never answers: with --require-all the start ends with the
+// window's texts and exit code 5; without it the run goes on without it,
+// records the other sensor and keeps trying it.
+TEST_F(RecorderProcessTest, aSensorThatNeverAnswers)
+{
+    SensorSim sim({"--tcp", "0", "--tcp", "0", "--fault", "silence"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    useTcp(2, sim.tcpPort(2));
+    sensor(2).name = "Mixer";
+    record_.recordMode = {0, 1, 3};
+    const QString config = configPath();
+
+    {
+        RecorderProcess recorder({config, "--require-all"});
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), kExitSensor);
+        EXPECT_NE(recorder.errors().find("Can not establish connection to Sensor: Mixer Please "
+                                         "check connection or disable sensor."),
+                  std::string::npos)
+            << recorder.errors();
+        EXPECT_NE(recorder.errors().find("Recording aborted."), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(outFile("_Sensor 1.dat")), "<missing>");
+    }
+    RecorderProcess recorder({config});
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_NE(recorder.errors().find("Sensor 2 (Mixer) left out; trying again"), std::string::npos);
+    EXPECT_NE(recorder.errors().find("Sensor 2: no answer; next try in 2 s"), std::string::npos)
+        << recorder.errors();
+    EXPECT_EQ(SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).rows.size(), 3u);
+    EXPECT_EQ(SplitOutputFile(ReadFileBytes(outFile("_Mixer.dat"))).rows.size(), 0u);
+}
+
+// A sensor that is not there at the start (nobody listens on its port) is
+// tried again and, once it answers, recorded from then on: polled, or with its
+// stream started.
+TEST_F(RecorderProcessTest, aSensorThatComesLaterIsRecordedOnceItAnswers)
+{
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE("record mode " + std::to_string(mode));
+        recordLateSensor(static_cast<std::uint16_t>(mode));
+    }
+}
+
+void RecorderProcessTest::recordLateSensor(std::uint16_t mode)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    useTcp(1, port);
+    record_.recordMode = {mode, 1, 0};
+    QFile::remove(QString::fromStdString(outFile("_Sensor 1.dat")));
+    RecorderProcess recorder({configPath()});
+    ASSERT_TRUE(recorder.waitForError("next try in")) << recorder.errors();
+
+    SensorSim sim({"--tcp", QString::number(port), "--rate", "50"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    ASSERT_TRUE(recorder.waitForError("Sensor 1 (Sensor 1): connected", 40000))
+        << recorder.errors();
+    QElapsedTimer clock;
+    clock.start();
+    while (SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).rows.size() < 2 &&
+           !clock.hasExpired(10000))
+        QThread::msleep(50);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    const OutputFileParts parts = SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat")));
+    EXPECT_TRUE(parts.wellFormed);
+    EXPECT_GE(parts.rows.size(), 2u);
+}
+
+// A serial sensor named by a stable link (as /dev/serial/by-id/... names an
+// adapter) whose device goes away under the run and comes back: reported
+// lost, tried again, and recorded again once the device is back.
+TEST_F(RecorderProcessTest, aSerialDeviceThatComesBackIsFoundByItsStableName)
+{
+    const QString stable = QString::fromStdString(config_.file("usb-adapter-if00-port0"));
+    const QStringList arguments = {"--serial", "--link", stable, "--baud", "0"};
+    auto sim = std::make_unique<SensorSim>(arguments);
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    useSerial(1, stable);
+    record_.recordMode = {1, 1, 0};
+    RecorderProcess recorder({configPath()});
+    const auto rows = [&] {
+        return SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).rows.size();
+    };
+    const auto waitForRows = [&](std::size_t count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (rows() < count && !clock.hasExpired(20000))
+            QThread::msleep(50);
+        return rows() >= count;
+    };
+    ASSERT_TRUE(waitForRows(1)) << recorder.errors();
+
+    sim.reset(); // the adapter is pulled: its device and its link are gone
+    ASSERT_TRUE(recorder.waitForError("Sensor 1 (Sensor 1): link lost: Sensor is Disconnected"))
+        << recorder.errors();
+    ASSERT_TRUE(recorder.waitForError("Sensor 1: no answer; next try in")) << recorder.errors();
+    const std::size_t before = rows();
+
+    sim = std::make_unique<SensorSim>(arguments);
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    EXPECT_TRUE(waitForRows(before + 2)) << recorder.errors();
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_TRUE(SplitOutputFile(ReadFileBytes(outFile("_Sensor 1.dat"))).wellFormed);
+}
+
+// SIGHUP reopens the event file: after a rotation the new file gets the events.
+TEST_F(RecorderProcessTest, sighupReopensTheEventFile)
+{
+    record_.recordMode = {1, 1, 0}; // no sensor: runs until stopped
+    const std::string events = config_.file("events.log");
+    RecorderProcess recorder({configPath(), "--events", QString::fromStdString(events)});
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+    ASSERT_TRUE(
+        QFile::rename(QString::fromStdString(events), QString::fromStdString(events + ".1")));
+    ASSERT_EQ(::kill(static_cast<pid_t>(recorder.pid()), SIGHUP), 0);
+    ASSERT_TRUE(recorder.waitForError("Event file reopened")) << recorder.errors();
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone);
+    EXPECT_NE(ReadFileBytes(events + ".1").find("Recording started"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(events).find("Recording stopped"), std::string::npos);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
