@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target quarvel quarvel-sensor-sim quarvel_resources quarvel_package_files
+cmake --build "$build" --target quarvel quarvel-sensor-sim quarvel-recorder quarvel_resources quarvel_package_files
 
 out=$(mktemp -d)
 home=$(mktemp -d)
@@ -33,11 +33,12 @@ appstreamcli validate --no-net "$build"/packaging/org.quarvel.Quarvel.metainfo.x
 echo "-- install"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --reinstall "$deb" >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; exit 1; }
-for f in /usr/bin/quarvel /usr/bin/quarvel-sensor-sim /usr/share/quarvel/QuarvelV50.uir \
+for f in /usr/bin/quarvel /usr/bin/quarvel-sensor-sim /usr/bin/quarvel-recorder \
+  /lib/systemd/system/quarvel-recorder@.service /usr/share/quarvel/QuarvelV50.uir \
   /usr/share/applications/org.quarvel.Quarvel.desktop \
   /usr/share/icons/hicolor/scalable/apps/org.quarvel.Quarvel.svg \
   /usr/share/metainfo/org.quarvel.Quarvel.metainfo.xml /usr/share/man/man1/quarvel.1.gz \
-  /usr/share/man/man1/quarvel-sensor-sim.1.gz; do
+  /usr/share/man/man1/quarvel-sensor-sim.1.gz /usr/share/man/man1/quarvel-recorder.1.gz; do
   [ -e "$f" ] || { echo "not installed: $f"; exit 1; }
 done
 env -u DISPLAY QT_QPA_PLATFORM= /usr/bin/quarvel --version
