@@ -11,6 +11,7 @@
 // requests).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The whole run: menus into the run state, the run's copies, the product
@@ -57,3 +58,11 @@ inline constexpr const char* kCannotCreateText = "Can not create Output File.";
 
 // "Don't use the signs / \ : . * ? " < > | for Parameter " and N, under "ATTENTION!".
 std::string ForbiddenParameterText(int parameter);
+
+// After a run whose output files could not take every row (a full disk, a
+// read-only or missing directory, for longer than the memory for waiting rows
+// lasted): the message, followed by one LostRowsLine per sensor.
+inline const std::string kLostRowsText =
+    "Rows of these sensors could not be written to their output files and are lost:";
+std::string LostRowsLine(int slot, const std::string& sensorName, std::uint64_t rows,
+                         const std::string& path);
