@@ -55,8 +55,9 @@ void PrepareOutputFiles(const QTemporaryDir& dir, int saveData)
         record.outputFilePath[index] =
             QDir(dir.path()).filePath(QStringLiteral("bench%1.txt").arg(s)).toStdString();
         QFile file(QString::fromStdString(record.outputFilePath[index]));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            WriteOutputHeader(file, record.sensorName[index]);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            !WriteOutputHeader(file, record.sensorName[index]))
+            std::fprintf(stderr, "cannot write %s\n", record.outputFilePath[index].c_str());
     }
 }
 

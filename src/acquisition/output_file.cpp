@@ -11,14 +11,22 @@
 namespace {
 
 // Appends the bytes at the end of the file whole or not at all: a short write
-// or a failed flush cuts the file back to the length it had before.
-bool WriteWhole(QFile& file, const std::string& bytes)
+// or a failed flush cuts the file back to the length it had before. The
+// reason goes to *error, if given.
+bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = nullptr)
 {
     const qint64 lengthBefore = file.size();
     const auto count = static_cast<qint64>(bytes.size());
     const qint64 written = file.write(bytes.data(), count);
     if (written == count && file.flush())
         return true;
+    // A short write tells no reason; the rest, tried once more, does (a full
+    // disk refuses it with its error).
+    if (written >= 0 && written < count && file.error() == QFileDevice::NoError)
+        file.write(bytes.data() + written, count - written);
+    if (error != nullptr)
+        *error = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                      : std::string("incomplete write");
     if (file.size() != lengthBefore)
         file.resize(lengthBefore);
     return false;
@@ -26,12 +34,24 @@ bool WriteWhole(QFile& file, const std::string& bytes)
 
 } // namespace
 
-void WriteOutputHeader(QFile& file, const std::string& runSensorName)
+bool WriteOutputHeader(QFile& file, const std::string& runSensorName)
 {
     for (const std::string& piece : OutputHeaderPieces(TheRunRecord(), runSensorName)) {
         if (!WriteWhole(file, piece))
-            return;
+            return false;
     }
+    return true;
+}
+
+bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error)
+{
+    QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (error != nullptr)
+            *error = file.errorString().toStdString();
+        return false;
+    }
+    return WriteWhole(file, bytes, error);
 }
 
 void AppendOutputRow(const std::string& outputFilePath)
@@ -45,31 +65,12 @@ void AppendOutputRow(const std::string& outputFilePath, const std::array<std::in
     const RunRecord& run = TheRunRecord();
     if (run.saveData != 1)
         return;
-    QFile file(
-        QString::fromUtf8(outputFilePath.data(), static_cast<qsizetype>(outputFilePath.size())));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-        return;
-    const ClockTexts stamp = LocalClockTexts(time);
-    WriteWhole(file, OutputRowText(run, values, stamp.date, stamp.time));
+    AppendWhole(outputFilePath, OutputRowBytes(values, time), nullptr);
 }
 
-namespace {
-
-class OutputFileWriter final : public ReadingSink {
-public:
-    void takeReading(const Reading& reading) override
-    {
-        const std::size_t slot = static_cast<std::size_t>(reading.slot);
-        const RunRecord& run = TheRunRecord();
-        if (slot < run.outputFilePath.size())
-            AppendOutputRow(run.outputFilePath[slot], reading.values, reading.time);
-    }
-};
-
-} // namespace
-
-ReadingSink& OutputFileSink()
+std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
+                           std::chrono::system_clock::time_point time)
 {
-    static OutputFileWriter writer;
-    return writer;
+    const ClockTexts stamp = LocalClockTexts(time);
+    return OutputRowText(TheRunRecord(), values, stamp.date, stamp.time);
 }

@@ -2,8 +2,9 @@
 //
 // Every header piece and every row reaches the file whole or not at all: a
 // write that comes out short (a full disk) is rolled back to the file's
-// previous length, so the file never holds a torn line. Nothing is reported;
-// a row that cannot be written is dropped.
+// previous length, so the file never holds a torn line. AppendOutputRow drops
+// a row that cannot be written; the output file writer sink (below) keeps it
+// in memory until the file takes it, and reports the trouble.
 #pragma once
 
 #include "core/readings/reading_sinks.h"
@@ -17,10 +18,13 @@ class QFile;
 
 // Writes the header for the run sensor name at the end of the open file,
 // piece by piece (title and sensor line, each enabled parameter line, the
-// column line); it stops at the first piece that cannot be written whole.
-// Open the file with QIODevice::Unbuffered, so that a failed write leaves no
-// bytes waiting in a buffer.
-void WriteOutputHeader(QFile& file, const std::string& runSensorName);
+// column line); it stops at the first piece that cannot be written whole and
+// returns false. Open the file with QIODevice::Unbuffered, so that a failed
+// write leaves no bytes waiting in a buffer.
+[[nodiscard]] bool WriteOutputHeader(QFile& file, const std::string& runSensorName);
+// Appends the bytes to the file at the path (created if missing), whole or
+// not at all; false, with the reason in *error if given, when they were not.
+bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error);
 // Appends one row of the current values to the file at the path, when the
 // run's save-data flag is 1. A file that cannot be opened drops the row; a
 // missing file is created (without a header).
@@ -28,7 +32,27 @@ void AppendOutputRow(const std::string& outputFilePath);
 // The same for the given values, stamped with the local date and time of `time`.
 void AppendOutputRow(const std::string& outputFilePath, const std::array<std::int16_t, 16>& values,
                      std::chrono::system_clock::time_point time);
+// The bytes of the row for the values, stamped with the local date and time.
+std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
+                           std::chrono::system_clock::time_point time);
 
 // The output file writer as a sink: every reading becomes a row in its
 // slot's output file (the run record's path), as AppendOutputRow writes it.
+// A row that the file does not take waits in memory (pending_rows.h) with
+// the slot's later rows, and they are written in order once the file takes
+// rows again. The slot's trouble is told at once through link events
+// (LinkEventKind::FileError when it begins and when the memory bound starts
+// dropping rows, FileResumed when the waiting rows are written), once per
+// episode. Rows still waiting when the cycle ends are given up.
 ReadingSink& OutputFileSink();
+
+// What the writer could not write in the last run, per slot 1..8.
+struct OutputFileTrouble {
+    int episodes = 0;           // times the slot's file stopped taking rows
+    std::uint64_t rowsLost = 0; // dropped by the memory bound or given up at the end
+};
+OutputFileTrouble OutputFileTroubleOf(int slot);
+// The writer's operator texts.
+std::string FileErrorText(const std::string& reason);
+std::string FileRowsLostText();
+std::string FileResumedText(std::uint64_t rowsLost);

@@ -17,18 +17,23 @@ namespace {
 
 constexpr const char* kConnectionFailureText = "CONNECTION FAILURE";
 
-// True when a slot whose transport holds frames (TCP) already holds the bytes
-// for its next step: the pass then goes on without waiting for events. Each
-// such pass takes a frame or bytes off a buffer that only events refill, or
-// leaves the slot waiting for more, so events are held off for a few passes
-// at most.
+// A pass that finds the bytes of a next step already there goes on without
+// waiting for events, but at most this many passes in a row: a sensor that
+// sends faster than the passes take its frames must not hold off the events
+// (the TCP slots' data, the Run menu) for good.
+constexpr int kPassesWithoutEvents = 64;
+
+// True when an active slot already holds the bytes for its next step: a
+// header, or the payload its header announced, in a TCP slot's receive buffer
+// or a serial port's input queue.
 bool FrameAlreadyBuffered()
 {
     for (int s = 1; s < kLinkSlots; ++s) {
-        const SlotLink& link = SlotOf(s);
-        const SlotTransport* transport = TransportOf(s);
-        if (link.active != 1 || transport == nullptr || !transport->holdsFrames())
+        SlotLink& link = SlotOf(s);
+        SlotTransport* transport = TransportOf(s);
+        if (link.active != 1 || transport == nullptr)
             continue;
+        transport->refreshCount(s);
         if (link.payloadReceived == 1 && link.receiveCount >= kFrameHeaderSize)
             return true;
         const int needed = transport->countForPayload(
@@ -69,6 +74,7 @@ void RunStreamCycle()
     run.runFlag = 1;
     StartSinks();
     StartStream();
+    int passesWithoutEvents = 0;
     while (run.runFlag == 1) {
         for (int s = 1; s < kLinkSlots; ++s) {
             const SlotLink& link = SlotOf(s);
@@ -87,8 +93,10 @@ void RunStreamCycle()
             if (run.runFlag != 1)
                 break;
         }
-        if (!FrameAlreadyBuffered())
-            ProcessSystemEvents();
+        if (FrameAlreadyBuffered() && ++passesWithoutEvents < kPassesWithoutEvents)
+            continue;
+        passesWithoutEvents = 0;
+        ProcessSystemEvents();
     }
     CatchUpSinks(true);
 }

@@ -58,7 +58,9 @@ public:
     {
         switch (event.kind) {
         case LinkEventKind::ReplyMissed: ShowSlotFailure(event.slot); break;
-        case LinkEventKind::Lost: ShowSlotStatus(event.slot, event.detail.c_str()); break;
+        case LinkEventKind::Lost:
+        case LinkEventKind::FileError:
+        case LinkEventKind::FileResumed: ShowSlotStatus(event.slot, event.detail.c_str()); break;
         case LinkEventKind::StreamNotStarted:
             ShowSlotStatus(event.slot, event.detail.c_str());
             ShowSlotFailure(event.slot);

@@ -6,8 +6,9 @@
 // is shown at most once per kDisplayPeriod unless the cycle ends. So a polling
 // pass shows its readings as it ends, and a fast stream refreshes the screen
 // 25 times a second, always with the latest readings. A reading also hides the
-// slot's failure indicator; a missed reply shows it; a lost link or a stream
-// that did not start shows its text in the status display.
+// slot's failure indicator; a missed reply shows it; a lost link, a stream
+// that did not start and an output file that stops or resumes taking rows
+// show their text in the status display.
 #pragma once
 
 #include "core/readings/reading_sinks.h"

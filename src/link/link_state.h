@@ -30,6 +30,10 @@ struct SlotLink {
     // since the last reset; RS-232: the input-queue length last read.
     std::array<std::uint8_t, kReceiveBufferSize> receiveBuffer{};
     std::int32_t receiveCount = 0;
+    // RS-232 in a stream: bytes already read from the port that start the next
+    // frame (kept after a refused header); they come before the input queue.
+    std::array<std::uint8_t, kFrameHeaderSize> serialCarry{};
+    std::int32_t serialCarryCount = 0;
     ReplyHeader replyHeader; // of the slot's latest good reply header
     std::int32_t headerReceived = 0;
     std::int32_t payloadReceived = 0;

@@ -18,22 +18,38 @@ SlotTransport* TransportOf(int slot)
     }
 }
 
-void BroadcastRequest()
+namespace {
+
+void Broadcast(bool keepInput)
 {
     const std::uint8_t* request = RequestBuffer().data();
     for (int s = 1; s < kLinkSlots; ++s) {
         SlotLink& link = SlotOf(s);
         if (link.active != 1)
             continue;
-        link.receiveBuffer.fill(0);
+        if (!keepInput)
+            link.receiveBuffer.fill(0);
         SlotTransport* transport = TransportOf(s);
         if (transport == nullptr)
             continue;
-        transport->discardInput(s);
+        if (!keepInput)
+            transport->discardInput(s);
         transport->write(s, request, kRequestHeaderBytes);
         if (transport->yieldsAfterBroadcast())
             ProcessSystemEvents();
     }
+}
+
+} // namespace
+
+void BroadcastRequest()
+{
+    Broadcast(false);
+}
+
+void BroadcastRequestKeepingInput()
+{
+    Broadcast(true);
 }
 
 void CloseSlotLinks()

@@ -36,9 +36,6 @@ public:
     virtual void afterBadHeader(int slot, bool streaming) = 0;
     // After the stream start exchange: answered or not.
     virtual void afterStreamStart(int slot, bool answered) = 0;
-    // True when frames wait in the slot's own buffer, so a stream pass may go
-    // on without processing events first.
-    virtual bool holdsFrames() const = 0;
     // True when a broadcast lets events run after writing to this link.
     virtual bool yieldsAfterBroadcast() const = 0;
 };

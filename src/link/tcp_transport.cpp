@@ -72,7 +72,6 @@ public:
             ResetReceiveCount(slot);
     }
 
-    bool holdsFrames() const override { return true; }
     bool yieldsAfterBroadcast() const override { return false; }
 };
 

@@ -29,8 +29,13 @@ void OpenSerialLink();
 // error text and clears the slot active flag.
 void OpenTcpLink();
 // Sends the 8 header bytes of the request buffer to every active slot 1..8
-// through its transport (slot_transport.h).
+// through its transport (slot_transport.h). What the slots have received so
+// far is dropped first: the replies that follow answer this request.
 void BroadcastRequest();
+// The same, keeping what the slots have received: the frames of a running
+// stream that arrived before the request (whole, or the start of one) stay
+// in the receive buffers and input queues for the cycle to take.
+void BroadcastRequestKeepingInput();
 // Closes the slot's TCP conversation if it is connected.
 void DisconnectSlot(int slot);
 // Closes every slot's TCP conversation and every slot's COM port.

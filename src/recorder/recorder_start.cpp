@@ -215,8 +215,7 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
         }
         for (int t = 1; t < s; ++t) {
             if (SlotOf(t).active == 1 && run.outputFilePath[Index(t)] == path) {
-                LogEvent("Sensor " + std::to_string(t) + " and Sensor " + std::to_string(s) +
-                         " would write to the same output file: " + path);
+                LogEvent(SharedOutputPathText(t, run.sensorName[Index(t)], s, name, path));
                 return kExitOutputRefused;
             }
         }

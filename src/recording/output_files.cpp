@@ -12,6 +12,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// Linux file names: letter case counts.
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
 
 bool SlotActive(int slot)
 {
@@ -54,6 +58,31 @@ std::string AutomaticBase(int outputPanel, const std::string& directory)
     for (int n = 1; n <= kProductParameters; ++n)
         GetCtrlVal(outputPanel, OUTPUTP_PARAMINFILE(n), parameterInFile[Index(n)]);
     return AutomaticFileNameBase(directory, parameterInFile, TheRunRecord().parameterValue);
+}
+
+// True when the two paths name the same file as written ("a/./b", "a/b").
+bool SameFileAs(const std::string& a, const std::string& b)
+{
+    const auto clean = [](const std::string& path) {
+        return QDir::cleanPath(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    };
+    return clean(a).compare(clean(b), kFileNameCase) == 0;
+}
+
+// The first two active slots whose paths are the same file; false when every
+// active slot has a file of its own.
+bool FindSharedPath(const std::array<std::string, 9>& paths, int& first, int& second)
+{
+    for (int a = 1; a <= kSensorSlots; ++a) {
+        for (int b = a + 1; b <= kSensorSlots && SlotActive(a); ++b) {
+            if (SlotActive(b) && SameFileAs(paths[Index(a)], paths[Index(b)])) {
+                first = a;
+                second = b;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -102,6 +131,14 @@ int BuildOutputFilePaths()
         }
     }
 
+    int first = 0;
+    int second = 0;
+    if (FindSharedPath(paths, first, second)) {
+        MessagePopup("ATTENTION!", SharedOutputPathText(first, names[Index(first)], second,
+                                                        names[Index(second)], paths[Index(first)]));
+        return kOutputPathShared;
+    }
+
     std::vector<std::string> existing;
     for (int s = 1; s <= kSensorSlots; ++s) {
         if (!SlotActive(s))
@@ -129,7 +166,12 @@ int CreateOutputFiles()
         QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
         if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             return 0;
-        WriteOutputHeader(file, run.sensorName[Index(s)]);
+        // A header that does not fit (a full disk) fails the start; the
+        // pieces that were written are taken back.
+        if (!WriteOutputHeader(file, run.sensorName[Index(s)])) {
+            file.resize(0);
+            return 0;
+        }
     }
     return 1;
 }

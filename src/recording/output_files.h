@@ -15,9 +15,12 @@ inline constexpr const char* kSavingDisabledPath = "Data saving is disabled";
 // existing files would be replaced.
 // 1 = the run may go on; 0 = the operator cancelled the file dialog or refused
 // to replace existing files; kOutputPathTooLong = a path would be longer than
-// 259 bytes (the operator has been told, OutputPathTooLongText). Unless 1, no
-// file has been touched.
+// 259 bytes (the operator has been told, OutputPathTooLongText);
+// kOutputPathShared = two active slots would write into the same file (the
+// operator has been told, SharedOutputPathText). Unless 1, no file has been
+// touched.
 inline constexpr int kOutputPathTooLong = -1;
+inline constexpr int kOutputPathShared = -2;
 [[nodiscard]] int BuildOutputFilePaths();
 // Creates (or truncates) the file of every active slot and writes its header.
 // 1 = every needed file was created with its header (or saving is off);

@@ -4,9 +4,12 @@
 #include "recording/run_control.h"
 
 #include "acquisition/acquisition.h"
+#include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
 #include "connection/connection_setup.h"
+#include "core/configuration/config_record.h"
 #include "core/frame/frame.h"
+#include "core/output/run_record.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
 #include "ui/callback_table.h"
@@ -23,11 +26,14 @@ bool programClosing = false;
 // every active slot. The request buffer is given back as it was: the request
 // may go out while an exchange of the start (the check, the stream start)
 // waits for its reply, and that exchange still needs its own request.
+// Frames that the sensors sent before the request has reached them stay in
+// the receive buffers and are recorded: the request is not answered, so
+// nothing that has arrived is stale.
 void BroadcastPauseContinueRequest()
 {
     const auto pending = RequestBuffer();
     BuildRequest(kCommandPauseContinue, 0, 0, 0);
-    BroadcastRequest();
+    BroadcastRequestKeepingInput();
     RequestBuffer() = pending;
 }
 
@@ -53,8 +59,9 @@ bool PrepareRunStart()
     if (programClosing)
         return false;
     if (named != 1) {
-        // A path over its capacity has been refused with a message of its own.
-        if (named != kOutputPathTooLong)
+        // A path over its capacity, or one shared by two sensors, has been
+        // refused with a message of its own.
+        if (named != kOutputPathTooLong && named != kOutputPathShared)
             MessagePopup(kNoFileNameTitle, kNoFileNameText);
         return false;
     }
@@ -66,7 +73,33 @@ bool PrepareRunStart()
     return !programClosing;
 }
 
+// After a run whose output files did not take every row: one message that
+// names each sensor that lost rows, how many and its file. The operator saw
+// each trouble in the slot's status display as it came; this tells what it
+// cost, once the cycle no longer needs the thread.
+void ReportLostRows()
+{
+    const RunRecord& run = TheRunRecord();
+    std::string lines;
+    for (int s = 1; s <= kSensorSlots; ++s) {
+        const OutputFileTrouble trouble = OutputFileTroubleOf(s);
+        if (trouble.rowsLost == 0)
+            continue;
+        const auto i = static_cast<std::size_t>(s);
+        lines += LostRowsLine(s, run.sensorName[i], trouble.rowsLost, run.outputFilePath[i]);
+    }
+    if (!lines.empty())
+        MessagePopup("ATTENTION!", kLostRowsText + lines);
+}
+
 } // namespace
+
+std::string LostRowsLine(int slot, const std::string& sensorName, std::uint64_t rows,
+                         const std::string& path)
+{
+    return "\nSensor " + std::to_string(slot) + " (" + sensorName + "): " + std::to_string(rows) +
+           " rows, " + path;
+}
 
 void StartRecordingRun()
 {
@@ -81,7 +114,8 @@ void StartRecordingRun()
 
     // A Stop chosen while the start steps process events is overridden: the
     // cycle sets the run flag to 1. A Pause stays in force.
-    if (PrepareRunStart()) {
+    const bool started = PrepareRunStart();
+    if (started) {
         if (run.recordMode == kRecordModeStream)
             RunStreamCycle();
         else
@@ -91,6 +125,8 @@ void StartRecordingRun()
     // However far the start got.
     CloseAllLinks(1);
     RestoreMenusAfterRun();
+    if (started)
+        ReportLostRows();
 }
 
 void PauseRecordingRun()

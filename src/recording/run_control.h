@@ -13,6 +13,7 @@
 
 #include "core/text/run_texts.h"
 
+#include <cstdint>
 #include <string>
 
 // The whole run: menus into the run state, the run's copies, the product
@@ -53,3 +54,11 @@ inline constexpr const char* kRecordingAbortedTitle = "INFO!";
 inline constexpr const char* kNoFileNameTitle = "ATTENTION!";
 inline constexpr const char* kCannotCreateTitle = "ATTENTION!";
 // The texts themselves are shared with the recorder (core/text/run_texts.h).
+
+// After a run whose output files could not take every row (a full disk, a
+// read-only or missing directory, for longer than the memory for waiting rows
+// lasted): the message, followed by one LostRowsLine per sensor.
+inline const std::string kLostRowsText =
+    "Rows of these sensors could not be written to their output files and are lost:";
+std::string LostRowsLine(int slot, const std::string& sensorName, std::uint64_t rows,
+                         const std::string& path);

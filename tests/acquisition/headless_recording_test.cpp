@@ -120,7 +120,7 @@ protected:
                 QDir(dir_.path()).filePath(QString("s%1.txt").arg(s)).toStdString();
             QFile file(QString::fromStdString(run.outputFilePath[i]));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            WriteOutputHeader(file, run.sensorName[i]);
+            ASSERT_TRUE(WriteOutputHeader(file, run.sensorName[i]));
         }
     }
 

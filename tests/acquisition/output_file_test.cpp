@@ -219,7 +219,7 @@ TEST_F(OutputFileTest, headerThenRowsReachTheFile)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
-        WriteOutputHeader(out, "Line A");
+        ASSERT_TRUE(WriteOutputHeader(out, "Line A"));
     }
     CurrentValues()[0] = 12;
     CurrentValues()[2] = -32768;
@@ -298,7 +298,7 @@ TEST_F(OutputFileTest, fullDiskLeavesOnlyWholeRows)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
-        WriteOutputHeader(out, "Full");
+        ASSERT_TRUE(WriteOutputHeader(out, "Full"));
     }
     const std::string header = Joined(OutputHeaderPieces(run, "Full"));
     ASSERT_EQ(ReadBytes(file), header);

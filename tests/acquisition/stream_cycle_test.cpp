@@ -129,25 +129,31 @@ TEST_F(StreamCycleTest, framesSplitAtAnyOffsetGiveTheSameRows)
     }
 }
 
-// Over RS-232 the input queue is flushed after each frame: two frames that
-// arrive together give one reading, the first of the two.
-TEST_F(StreamCycleTest, gluedFramesOverRs232GiveOneReading)
+// Over RS-232 the bytes behind a frame stay queued for the next one: at a high
+// rate, and with frames that arrive glued together, every frame is a row.
+TEST_F(StreamCycleTest, everyFrameOverRs232IsARowAtAHighRate)
 {
-    SimulatedSlots sensors({"--signal", "counter", "--rate", "50", "--serial", "--baud", "0",
-                            "--fault", "glue:2/data"});
+    SimulatedSlots sensors({"--signal", "counter", "--rate", "1000",               //
+                            "--serial", "--baud", "0",                             // 1
+                            "--serial", "--baud", "0", "--fault", "glue:4/data"}); // 2
     ASSERT_EQ(sensors.error(), "");
-    RunOutputFiles files(1);
-    auto counts = StreamThenSilence(sensors, 1, 10);
+    RunOutputFiles files(2);
+    auto counts = StreamThenSilence(sensors, 2, 2000);
 
-    const auto rows = files.rows(1);
-    EXPECT_EQ(static_cast<long long>(rows.size()), (counts[1].frames - 1) / 2);
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        EXPECT_EQ(rows[k][0], 2 * static_cast<int>(k)) << "row " << k;
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        const auto rows = files.rows(s);
+        EXPECT_EQ(counts[s].dropped, 0);
+        EXPECT_EQ(static_cast<long long>(rows.size()), counts[s].frames - 1);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], 0);
+        ExpectConsecutiveSamples(rows);
+    }
 }
 
 // Bad frames in a stream are dropped silently: the slot finds the next good
 // frame, writes nothing for the bad one and shows no failure. Garbage before a
-// frame costs nothing over TCP, where the next sync byte is looked for.
+// frame costs nothing: the bytes up to the next sync byte are dropped.
 TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
 {
     const struct {
@@ -162,6 +168,7 @@ TEST_F(StreamCycleTest, badFramesAreSkippedSilentlyAndTheStreamResynchronises)
         {{"--tcp", "0"}, "oversize:2000@3/data", 3},
         {{"--serial", "--baud", "0"}, "oversize:1017@3/data", 3},
         {{"--tcp", "0"}, "garbage:11@2/data", 0},
+        {{"--serial", "--baud", "0"}, "garbage:11@2/data", 0},
     };
     constexpr int kCases = static_cast<int>(std::size(cases));
     QStringList args{"--signal", "counter", "--rate", "50"};

@@ -332,4 +332,69 @@ TEST_F(OutputFilesTest, fileThatCannotBeCreatedStopsTheRest)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(three)));
 }
 
+// Two sensors whose paths come out the same (same name, same base) would mix
+// their rows under one "Sensor:" line: the run is refused with a message
+// naming both sensors and the file, before any file or path is touched. Paths
+// that differ only as written ("./") count as the same file.
+TEST_F(OutputFilesTest, twoSensorsWithOneOutputFileRefuseTheRun)
+{
+    const struct {
+        const char* name;
+        std::string directory;
+    } cases[] = {{"same directory", dir()}, {"directory written another way", dir() + kSep + "."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        TheRunRecord().saveData = 1;
+        TheRunRecord().outputFilePath[2] = "previous";
+        SetOutputPanel(c.directory, /*manual=*/0);
+        Activate(2, "Pump");
+        Activate(3, "Valve");
+        Activate(5, "Pump");
+        const std::string shared = c.directory + kSep + "_Pump.dat";
+        WriteFileBytes(in("_Pump.dat"), "old");
+
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage();
+        EXPECT_EQ(BuildOutputFilePaths(), kOutputPathShared);
+        ASSERT_EQ(dialogs.shown().size(), 1u); // the refusal, no replace question
+        EXPECT_EQ(dialogs.shown()[0].title, "ATTENTION!");
+        EXPECT_EQ(dialogs.shown()[0].text, SharedOutputPathText(2, "Pump", 5, "Pump", shared));
+        EXPECT_EQ(dialogs.shown()[0].text,
+                  "Sensor 2 (Pump) and sensor 5 (Pump) would write into the same output file:\n" +
+                      shared + "\nPlease give each sensor a name of its own.");
+        EXPECT_EQ(PathOf(2), "previous");
+        EXPECT_EQ(PathOf(5), "");
+        EXPECT_EQ(ReadFileBytes(in("_Pump.dat")), "old");
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // Names that differ only in letter case are two files on Linux.
+    ResetRun();
+    TheRunRecord().saveData = 1;
+    SetOutputPanel(dir(), /*manual=*/0);
+    QFile::remove(QString::fromStdString(in("_Pump.dat")));
+    Activate(1, "Pump");
+    Activate(2, "pump");
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(BuildOutputFilePaths(), 1);
+}
+
+// A disk that is already full when the run starts: the header does not fit,
+// the start fails (the run control then says "Can not create Output File.")
+// and the file is left empty rather than with a part of its header.
+TEST_F(OutputFilesTest, headerThatDoesNotFitFailsTheCreation)
+{
+    const TemporaryMount mount(TemporaryMount::Kind::Tmpfs, QStringLiteral("16k"));
+    SKIP_UNLESS_MOUNTED(mount);
+    mount.fill();
+    const std::string file = mount.dir().file("full.dat");
+    SlotOf(1).active = 1;
+    TheRunRecord().sensorName[1] = "Sensor 1";
+    TheRunRecord().outputFilePath[1] = file;
+
+    EXPECT_EQ(CreateOutputFiles(), 0);
+    EXPECT_EQ(ReadFileBytes(file), "");
+}
+
 } // namespace

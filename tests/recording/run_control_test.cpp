@@ -3,6 +3,7 @@
 // directory. The Start recording item's callback holds the whole run, so every
 // later choice (Pause, Continue, Stop, the close box) is played by a script from
 // inside the run's own event processing.
+#include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
 #include "app/program_state.h"
 #include "config/config_access.h"
@@ -388,6 +389,101 @@ TEST_F(RunControlTest, pauseAndContinueReachTheSensorsOnlyInStreamMode)
         else
             EXPECT_EQ(sent, kCheckRequests + TheRunState().cycleCounter);
     }
+}
+
+// Record mode 2 with two sensors streaming at 25 and 40 frames/s and a third
+// that answers its check but not the stream start (its reply is never sent and
+// its data come too late to pass for one). The first Pause comes while
+// the start still waits for the third, with the others' frames piling up in
+// their buffers; a second Pause and Continue follow while streaming. Every
+// frame the two sent is a row of their files, in order.
+TEST_F(RunControlTest, pauseAndContinueLoseNoStreamedFrame)
+{
+    SensorSim sim({"--signal", "counter", "--tcp", "0", "--rate", "25", "--tcp", "0", "--rate",
+                   "40", "--tcp", "0", "--fault", "silence/stream", "--fault", "delay:3500/data"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    for (int s = 1; s <= 3; ++s)
+        useSensor(s, sim.tcpPort(s));
+    setRecordMode(2, 1, 0);
+    applyConfiguration();
+    ScriptedDialogs dialogs;
+    const auto pause = [] { ChooseMenuItem(MENUBAR_RUN_PAUSE); };
+    const auto resume = [] { ChooseMenuItem(MENUBAR_RUN_CONTINUE); };
+
+    RunScript script;
+    script
+        .when(
+            [] {
+                return CycleRunning() && SlotOf(1).receiveCount >= 200 &&
+                       SlotOf(2).receiveCount >= 200;
+            },
+            pause)
+        .when(After(300), resume)
+        .when([] { return SlotOf(1).sampleCount >= 40 && SlotOf(2).sampleCount >= 60; }, pause)
+        .when(After(300), resume)
+        .when([] { return SlotOf(1).sampleCount >= 50 && SlotOf(2).sampleCount >= 75; },
+              [&sim] { EXPECT_TRUE(sim.control("fault all silence/data on").startsWith("ok")); })
+        .when(After(500), [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+    EXPECT_TRUE(script.play());
+
+    EXPECT_EQ(Status(3), "CONNECTION FAILURE");
+    auto counts = sim.stop();
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE("sensor " + std::to_string(s));
+        const std::vector<std::string> lines =
+            CrLfLines(ReadFileBytes(outFile("_Sensor " + std::to_string(s) + ".dat")));
+        std::vector<int> first;
+        for (std::size_t k = 5; k < lines.size(); ++k) // after the five header lines
+            first.push_back(std::stoi(lines[k].substr(20)));
+        // Less the replies: stream stop and check (the connection check),
+        // stream start, and the stream stop at the end.
+        EXPECT_EQ(static_cast<long long>(first.size()), counts[s].frames - 4);
+        EXPECT_EQ(counts[s].dropped, 0);
+        for (std::size_t k = 0; k < first.size(); ++k)
+            ASSERT_EQ(first[k], static_cast<int>(k)) << "row " << k;
+    }
+}
+
+// The disk of the output directory fills during a stream: the sensor's status
+// display says so at once, the run goes on without a dialog, and after the
+// run one message tells how many rows of which sensor were lost. The rows in
+// the file and the rows lost make up every sample.
+TEST_F(RunControlTest, fullDiskDuringTheRunIsToldAtOnceAndItsLossAfterTheRun)
+{
+    const TemporaryMount mount(TemporaryMount::Kind::Tmpfs, QStringLiteral("64k"));
+    SKIP_UNLESS_MOUNTED(mount);
+    SensorSim sim({"--signal", "counter", "--tcp", "0", "--rate", "200"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useSensor(1, sim.tcpPort(1));
+    record_.output.directory = mount.dir().path();
+    setRecordMode(2, 1, 0);
+    applyConfiguration();
+    const std::string file = mount.dir().file("_Sensor 1.dat");
+    const std::string told = FileErrorText("No space left on device");
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage();
+
+    RunScript script;
+    script.when([] { return SlotOf(1).sampleCount >= 20; }, [&mount] { mount.fill(); })
+        .when([&told] { return Status(1) == told; },
+              [&] {
+                  EXPECT_TRUE(dialogs.shown().empty());
+                  std::string onSummary;
+                  GetCtrlVal(Panels().sensorSummary[1], PAGEPC8_STATUS, onSummary);
+                  EXPECT_EQ(onSummary, told);
+              })
+        .when(After(300), [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+    EXPECT_TRUE(script.play());
+
+    const OutputFileTrouble trouble = OutputFileTroubleOf(1);
+    EXPECT_EQ(trouble.episodes, 1);
+    EXPECT_GT(trouble.rowsLost, 0u);
+    EXPECT_EQ(static_cast<double>(RowCount(file)) + static_cast<double>(trouble.rowsLost),
+              SlotOf(1).sampleCount);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, "ATTENTION!");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              kLostRowsText + LostRowsLine(1, "Sensor 1", trouble.rowsLost, file));
 }
 
 // Parameter 3 holds a full stop: the message names parameter 3, and the start

@@ -54,8 +54,8 @@ RunOutputFiles::RunOutputFiles(int slotCount)
         record.outputFilePath[index] =
             QDir(dir_.path()).filePath(QStringLiteral("slot%1.txt").arg(s)).toStdString();
         QFile file(QString::fromStdString(record.outputFilePath[index]));
-        if (file.open(QIODevice::WriteOnly))
-            WriteOutputHeader(file, record.sensorName[index]);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    WriteOutputHeader(file, record.sensorName[index]));
     }
 }
 

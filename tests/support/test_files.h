@@ -114,6 +114,10 @@ public:
     {
         return RunCommand("mount", {"-o", "remount,ro,bind", QString::fromStdString(dir_.path())});
     }
+    bool makeWritable() const
+    {
+        return RunCommand("mount", {"-o", "remount,rw,bind", QString::fromStdString(dir_.path())});
+    }
     // Takes every free byte of the file system with one file.
     void fill() const
     {

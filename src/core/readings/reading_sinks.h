@@ -29,7 +29,9 @@ enum class LinkEventKind {
     BadHeader,        // a reply or stream frame header was refused
     BadPayload,       // a payload checksum did not match
     StreamNotStarted, // the sensor did not answer the stream start
-    FileError,        // a row could not be written to the slot's output file
+    FileError,        // the slot's output file stopped taking rows (rows wait in memory),
+                      // or the memory bound began to drop rows
+    FileResumed,      // the slot's output file takes rows again; the waiting rows are written
 };
 
 struct LinkEvent {

@@ -18,3 +18,6 @@ std::string ForbiddenParameterText(int parameter);
 std::string ConnectionFailureText(const std::string& sensorName);
 // The refusal of a run whose output file path is longer than 259 bytes.
 std::string OutputPathTooLongText(const std::string& path);
+// The refusal of a run in which two sensors would write into one file.
+std::string SharedOutputPathText(int firstSlot, const std::string& firstName, int secondSlot,
+                                 const std::string& secondName, const std::string& path);

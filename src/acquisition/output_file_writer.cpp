@@ -1,0 +1,173 @@
+// The output file writer sink. A row goes straight to its file while the file
+// takes rows; from the first row it refuses, the slot's rows wait in memory
+// (PendingRows) and are written in order, in batches, when a retry finds the
+// file taking rows again. Retries run in the cycle's catch-up, a few times a
+// second and a bounded amount each, so that a failing disk never stalls the
+// cycle.
+#include "acquisition/output_file.h"
+#include "acquisition/pending_rows.h"
+#include "core/output/run_record.h"
+#include "core/runtime/runtime.h"
+
+#include <limits>
+
+namespace {
+
+constexpr double kRetryPeriod = 0.25;                 // seconds between retries of a troubled file
+constexpr std::size_t kBatchBytes = 64 * 1024;        // rows joined into one write
+constexpr std::size_t kBytesPerCatchUp = 1024 * 1024; // per slot and catch-up, final one excepted
+
+// A slot's trouble with its file in this run.
+struct SlotTrouble {
+    bool open = false;         // an episode is under way: rows wait
+    bool lossReported = false; // this episode's first dropped row has been told
+    std::uint64_t droppedBefore = 0;
+    int episodes = 0;
+};
+
+class OutputFileWriter final : public ReadingSink {
+public:
+    void takeReading(const Reading& reading) override
+    {
+        const RunRecord& run = TheRunRecord();
+        const auto slot = static_cast<std::size_t>(reading.slot);
+        if (run.saveData != 1 || reading.slot < 1 || slot >= run.outputFilePath.size())
+            return;
+        std::string row = OutputRowBytes(reading.values, reading.time);
+        if (pending_.empty(reading.slot)) {
+            std::string error;
+            if (AppendWhole(run.outputFilePath[slot], row, &error))
+                return;
+            beginEpisode(reading.slot, error);
+        }
+        if (!pending_.add(reading.slot, std::move(row)))
+            reportLoss(reading.slot);
+    }
+
+    void cycleStarts() override
+    {
+        pending_.clear();
+        trouble_ = {};
+        lastTry_ = -std::numeric_limits<double>::infinity();
+    }
+
+    void catchUp(bool final) override
+    {
+        if (pending_.empty())
+            return;
+        const double now = Timer();
+        if (!final && now - lastTry_ < kRetryPeriod)
+            return;
+        lastTry_ = now;
+        for (int s = 1; s < PendingRows::kSlots; ++s) {
+            if (pending_.empty(s))
+                continue;
+            if (drain(s, final ? std::numeric_limits<std::size_t>::max() : kBytesPerCatchUp))
+                endEpisode(s);
+            else if (final)
+                pending_.discard(s); // given up: counted as lost
+        }
+    }
+
+    OutputFileTrouble troubleOf(int slot) const
+    {
+        if (slot < 1 || slot >= PendingRows::kSlots)
+            return {};
+        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot)};
+    }
+
+private:
+    void beginEpisode(int slot, const std::string& reason)
+    {
+        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+        t.open = true;
+        t.lossReported = false;
+        t.droppedBefore = pending_.dropped(slot);
+        ++t.episodes;
+        PublishLinkEvent(slot, LinkEventKind::FileError, FileErrorText(reason));
+    }
+
+    void reportLoss(int slot)
+    {
+        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+        if (t.lossReported)
+            return;
+        t.lossReported = true;
+        PublishLinkEvent(slot, LinkEventKind::FileError, FileRowsLostText());
+    }
+
+    void endEpisode(int slot)
+    {
+        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+        if (!t.open)
+            return;
+        t.open = false;
+        PublishLinkEvent(slot, LinkEventKind::FileResumed,
+                         FileResumedText(pending_.dropped(slot) - t.droppedBefore));
+    }
+
+    // Writes the slot's waiting rows, oldest first, up to about `budget`
+    // bytes. A batch the file refuses is tried row by row, so that what still
+    // fits is written. True when no row waits any more.
+    bool drain(int slot, std::size_t budget)
+    {
+        const std::string& path = TheRunRecord().outputFilePath[static_cast<std::size_t>(slot)];
+        std::size_t written = 0;
+        while (!pending_.empty(slot) && written < budget) {
+            std::size_t rows = 0;
+            const std::string batch = pending_.front(slot, kBatchBytes, rows);
+            if (AppendWhole(path, batch, nullptr)) {
+                pending_.pop(slot, rows);
+                written += batch.size();
+                continue;
+            }
+            if (rows == 1)
+                return false;
+            for (; rows > 0; --rows) {
+                std::size_t one = 0;
+                if (!AppendWhole(path, pending_.front(slot, 0, one), nullptr))
+                    return false;
+                pending_.pop(slot, one);
+            }
+        }
+        return pending_.empty(slot);
+    }
+
+    PendingRows pending_;
+    std::array<SlotTrouble, PendingRows::kSlots> trouble_{};
+    double lastTry_ = -std::numeric_limits<double>::infinity();
+};
+
+OutputFileWriter& Writer()
+{
+    static OutputFileWriter writer;
+    return writer;
+}
+
+} // namespace
+
+ReadingSink& OutputFileSink()
+{
+    return Writer();
+}
+
+OutputFileTrouble OutputFileTroubleOf(int slot)
+{
+    return Writer().troubleOf(slot);
+}
+
+std::string FileErrorText(const std::string& reason)
+{
+    return "FILE ERROR: " + (reason.empty() ? std::string("rows wait in memory") : reason);
+}
+
+std::string FileRowsLostText()
+{
+    return "FILE ERROR: memory full, rows are lost";
+}
+
+std::string FileResumedText(std::uint64_t rowsLost)
+{
+    return "File written again, " +
+           (rowsLost == 0 ? std::string("no row lost") : std::to_string(rowsLost) + " rows lost");
+}
