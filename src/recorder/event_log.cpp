@@ -123,6 +123,7 @@ std::string EventLogSink::LinkEventText(const LinkEvent& event)
     case LinkEventKind::BadPayload: return "bad payload checksum" + detail;
     case LinkEventKind::StreamNotStarted: return "stream not started" + detail;
     case LinkEventKind::FileError: return "output file error" + detail;
+    case LinkEventKind::FileResumed: return "output file written again" + detail;
     }
     return "event" + detail;
 }

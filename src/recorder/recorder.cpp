@@ -5,6 +5,7 @@
 #include "acquisition/reconnect.h"
 #include "acquisition/run_state.h"
 #include "core/configuration/config_file_layout.h"
+#include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "recorder/event_log.h"
@@ -141,6 +142,14 @@ int RunRecorder(const std::vector<std::string>& arguments)
         else
             RunPollingCycle();
         LogEvent(stopRequested ? "Recording stopped" : "Recording ended: count reached");
+        for (int s = 1; s < kLinkSlots; ++s) {
+            const std::uint64_t lost = OutputFileTroubleOf(s).rowsLost;
+            if (lost > 0)
+                LogEvent("Sensor " + std::to_string(s) + ": " + std::to_string(lost) +
+                         " rows could not be written to " +
+                         TheRunRecord().outputFilePath[static_cast<std::size_t>(s)] +
+                         " and are lost");
+        }
     }
     reconnector.forgetAll();
     // However far the start got: a stream is stopped at the sensors, then

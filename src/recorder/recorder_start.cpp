@@ -251,10 +251,9 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
         } else {
             const std::string header = Header(run.sensorName[Index(s)]);
             ok = file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
-            if (ok) {
-                WriteOutputHeader(file, run.sensorName[Index(s)]);
-                ok = file.size() == static_cast<qint64>(header.size());
-            }
+            if (ok)
+                ok = WriteOutputHeader(file, run.sensorName[Index(s)]) &&
+                     file.size() == static_cast<qint64>(header.size());
             if (ok)
                 LogEvent("Created output file " + path);
         }
