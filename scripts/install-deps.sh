@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick xdotool x11-utils fonts-liberation
   util-linux socat poppler-utils
+  cups printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()
