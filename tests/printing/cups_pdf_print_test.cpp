@@ -66,8 +66,10 @@ protected:
     }
 
     // Prints with the menu item on the queue; the PDF file that the queue
-    // writes for it (empty when none arrives within a minute).
-    QString printThroughTheQueue(int menuItem)
+    // writes for it (empty when none arrives within a minute). The queue names
+    // its files after the job's title, the report's first line with blanks as
+    // underscores: that tells the two reports' files apart.
+    QString printThroughTheQueue(int menuItem, const QString& fileNameStart)
     {
         const std::set<QString> before = pdfFiles();
         dialogs_.expectPrinter(queue_.toStdString());
@@ -78,7 +80,8 @@ protected:
         for (int wait = 0; wait < 600; ++wait) {
             for (const QString& name : pdfFiles()) {
                 const QString path = QDir(outDir_).filePath(name);
-                if (before.count(name) == 0 && !Output("pdfinfo", {path}).isEmpty())
+                if (before.count(name) == 0 && name.startsWith(fileNameStart) &&
+                    !Output("pdfinfo", {path}).isEmpty())
                     return path;
             }
             QThread::msleep(100);
@@ -123,7 +126,8 @@ TEST_F(CupsPdfPrinting, configurationReportArrivesAsPdfWithTheFilesText)
         out.write("[Sensor 1]\r\nSensorname = \"Left pump\"\r\n\r\n");
     }
     dialogs_.expectFileSelect(VAL_EXISTING_FILE_SELECTED, file.toStdString());
-    const QString pdf = printThroughTheQueue(MENUBAR_PRINT_CONFIG);
+    const QString pdf =
+        printThroughTheQueue(MENUBAR_PRINT_CONFIG, QStringLiteral("Configuration_Data"));
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_EQ(pages(pdf), 1);
     const QString printed = text(pdf, QStringLiteral("Configuration Data"));
@@ -145,7 +149,8 @@ TEST_F(CupsPdfPrinting, monitoringReportArrivesAsPdfWithItsPageBreak)
         TheRunRecord().sensorName[s] = name;
         TheRunRecord().outputFilePath[s] = std::string("/data/") + name + ".dat";
     }
-    const QString pdf = printThroughTheQueue(MENUBAR_PRINT_MONITOR);
+    const QString pdf =
+        printThroughTheQueue(MENUBAR_PRINT_MONITOR, QStringLiteral("Monitoring_Data"));
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_EQ(pages(pdf), 2);
     const QString printed = text(pdf, QStringLiteral("Monitoring Data"));
