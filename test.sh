@@ -17,6 +17,9 @@ git ls-files '*.cpp' '*.h' | xargs -r clang-format-14 --dry-run -Werror
 echo "== layers"
 bash scripts/check-layers.sh
 
+echo "== CUPS server with a PDF queue (loopback only)"
+bash scripts/start-cups-pdf.sh || echo "no CUPS PDF queue: the printing test on it skips"
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

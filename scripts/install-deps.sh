@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils fonts-liberation
   util-linux socat poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
+  cups printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 // position and size, and the connection set-up panel's IP address history.
 #include "app/panel_settings.h"
 
+#include "app/panel_geometry_setting.h"
+
 #include "core/ini/ini_store.h"
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
@@ -30,17 +32,16 @@ struct StoreDeleter {
 };
 using Store = std::unique_ptr<IniStore, StoreDeleter>;
 
-// The main panel's position and size items with their defaults.
+// The main panel's position and size items, in the order they are saved.
 struct GeometryItem {
     const char* tag;
     int attribute;
-    int defaultValue;
 };
 const GeometryItem kGeometry[] = {
-    {"MAINPANEL LEFT", ATTR_LEFT, 10},
-    {"MAINPANEL TOP", ATTR_TOP, 40},
-    {"MAINPANEL WIDTH", ATTR_WIDTH, 790},
-    {"MAINPANEL HEIGHT", ATTR_HEIGHT, 548},
+    {"MAINPANEL LEFT", ATTR_LEFT},
+    {"MAINPANEL TOP", ATTR_TOP},
+    {"MAINPANEL WIDTH", ATTR_WIDTH},
+    {"MAINPANEL HEIGHT", ATTR_HEIGHT},
 };
 
 std::string& SettingsPath()
@@ -56,21 +57,16 @@ std::string AddressTag(int number)
 
 void ApplyWindowGeometry(IniText store, int mainPanel)
 {
-    int state = 0;
-    if (Ini_GetInt(store, kPositionSection, "MAINPANEL FULLSCREEN", state) != kIniFound)
+    const PanelGeometrySetting setting = ReadPanelGeometry(store);
+    if (!setting.present)
         return;
-    if (state == VAL_MAXIMIZE) {
+    if (setting.maximised) {
         SetPanelAttribute(mainPanel, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);
         return;
     }
-    int values[4] = {};
-    for (std::size_t i = 0; i < std::size(kGeometry); ++i) {
-        values[i] = kGeometry[i].defaultValue;
-        if (Ini_GetInt(store, kPositionSection, kGeometry[i].tag, values[i]) <= 0)
-            values[i] = kGeometry[i].defaultValue;
-    }
-    SetPanelPos(mainPanel, values[1], values[0]);
-    SetPanelSize(mainPanel, values[3], values[2]);
+    // Brought onto the screens by the two operations, however large.
+    SetPanelPos(mainPanel, setting.top, setting.left);
+    SetPanelSize(mainPanel, setting.height, setting.width);
 }
 
 void RestoreAddressHistory(IniText store, int panel)

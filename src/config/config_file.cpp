@@ -5,6 +5,7 @@
 
 #include "config/config_access.h"
 #include "core/configuration/config_file_layout.h"
+#include "core/ini/ini_store.h"
 #include "core/output/run_record.h"
 #include "link/link_state.h"
 #include "ui/panel_registry.h"
@@ -59,8 +60,12 @@ int SaveConfigurationFile()
     const int status = SaveConfigRecordToFile(record, ConfigurationPath());
     CopyIntoLinkStateAndRunRecord(record);
     if (status < 0) {
-        MessagePopup("ATTENTION!", "The configuration could not be saved to\n" +
-                                       ConfigurationPath() + "\nThe file was left as it was.");
+        std::string text = "The configuration could not be saved to\n" + ConfigurationPath() +
+                           "\nThe file was left as it was.";
+        if (status == kIniTempNamesTaken)
+            text += "\nIts folder holds the temporary files ini$$0.CVI to ini$$999.CVI, which "
+                    "are in use or not this program's: remove those that no save is using.";
+        MessagePopup("ATTENTION!", text);
         return 0;
     }
     return 1;

@@ -5,10 +5,12 @@
 #include "config/config_panels.h"
 
 #include "core/configuration/config_record.h"
+#include "link/ports/com_port_paths.h"
 #include "ui/panel_registry.h"
 
 void ApplyConfigurationRules()
 {
+    const ComPortTableUse comPorts; // ComPorts.cfg read once for all eight slots
     for (int slot = 1; slot <= kSensorSlots; ++slot)
         ApplySensorEnableRule(Panels().sensorSlot[static_cast<std::size_t>(slot)]);
     CopySensorNames();

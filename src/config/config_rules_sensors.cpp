@@ -131,6 +131,7 @@ void CopySensorNames()
 
 void ShowConnectionDetails()
 {
+    const ComPortTableUse comPorts; // ComPorts.cfg read once for all eight slots
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         const int panel = SlotPanelOf(slot);
         SlotLink& link = Links().slot[Index(slot)];

@@ -8,6 +8,7 @@
 #include "display/value_displays.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
+#include "link/ports/com_port_paths.h"
 #include "link/slot_transport.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
@@ -33,6 +34,7 @@ int ProceedWithout(int slot)
 
 int ConnectEnabledSensors()
 {
+    const ComPortTableUse comPorts; // ComPorts.cfg read once for every serial sensor
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         SlotLink& link = SlotOf(slot);
         if (link.active != 1)

@@ -2,11 +2,13 @@
 // through Qt PrintSupport.
 #include "printing/report.h"
 
+#include "printing/platform/print_job.h"
 #include "printing/report_layout.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -186,19 +188,6 @@ int ReportPrint(int report, const std::string& printerName)
     if (PrintObserver())
         PrintObserver()(*content, printerName);
 
-    QPrinter printer(QPrinter::HighResolution);
-    if (IsPdfTarget(printerName)) {
-        const QString path = QUrl(QString::fromStdString(printerName)).toLocalFile();
-        if (path.isEmpty())
-            return REPORT_ERR_NO_PRINTER;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-    } else {
-        printer.setPrinterName(QString::fromStdString(printerName));
-        // An unknown name leaves QPrinter writing PDF to nowhere: no such printer.
-        if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid())
-            return REPORT_ERR_NO_PRINTER;
-    }
     const ReportBlock* first = nullptr;
     for (const ReportBlock& block : content->blocks) {
         if (block.kind == ReportBlockKind::Line) {
@@ -206,11 +195,33 @@ int ReportPrint(int report, const std::string& printerName)
             break;
         }
     }
-    printer.setDocName(first != nullptr ? QString::fromStdString(first->text)
-                                        : QStringLiteral("Report"));
+    const QString title =
+        first != nullptr ? QString::fromStdString(first->text) : QStringLiteral("Report");
+    const QDateTime now = QDateTime::currentDateTime();
+
+    if (!IsPdfTarget(printerName)) {
+        // Only a printer that the system knows and that is not stopped: Qt
+        // would otherwise take the job for an unknown name and report nothing.
+        const QString name = QString::fromStdString(printerName);
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        if (!QPrinterInfo::availablePrinterNames().contains(name) || info.isNull())
+            return REPORT_ERR_NO_PRINTER;
+        if (info.state() == QPrinter::Error)
+            return REPORT_ERR_PRINT;
+        return PrintOnSystemPrinter(*content, name, title, now) == PrintJobOutcome::Accepted
+                   ? REPORT_NO_ERROR
+                   : REPORT_ERR_PRINT;
+    }
+
+    const QString path = QUrl(QString::fromStdString(printerName)).toLocalFile();
+    if (path.isEmpty())
+        return REPORT_ERR_NO_PRINTER;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setDocName(title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    return PaintReport(*content, printer, QDateTime::currentDateTime()) ? REPORT_NO_ERROR
-                                                                        : REPORT_ERR_PRINT;
+    return PaintReport(*content, printer, now) ? REPORT_NO_ERROR : REPORT_ERR_PRINT;
 }
 
 std::string ReportPdfFileTarget(const std::string& pdfPath)

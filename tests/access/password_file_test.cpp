@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -219,6 +221,27 @@ TEST(PasswordFileSaving, replacesTheOldFileAndLeavesNothingElse)
     EXPECT_EQ(WritePasswordFile(path, {"bad\x01", "OFF"}), kPasswordFileRefused);
     EXPECT_EQ(ReadPasswordFile(path).password, "second");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{kPasswordFileName});
+}
+
+TEST(PasswordFileSaving, isForItsOwnerAloneAndKeepsItsOwner)
+{
+    TemporaryDirectory dir;
+    const std::string path = dir.file(kPasswordFileName);
+    ASSERT_EQ(WritePasswordFile(path, {"first", "ON"}), kPasswordFileWritten);
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const bool chowned = ::chown(path.c_str(), 65534, 65534) == 0;
+    ASSERT_EQ(WritePasswordFile(path, {"second", "ON"}), kPasswordFileWritten);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (chowned) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    }
+    EXPECT_EQ(ReadPasswordFile(path).password, "second");
 }
 
 TEST(PasswordFileSaving, unreadableFileReadsAsEmpty)

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,28 @@ TEST_F(ConfigPanelsTest, connectionDetailsGoIntoTheLinkStateAndTheDisplays)
               "COM7 = /dev/ttyUSB3");
     EXPECT_EQ(ControlWidget(display(1), PAGEPC4_COMPORT)->toolTip().toStdString(),
               "COM1 = " + DefaultComPortDevice(1));
+}
+
+TEST_F(ConfigPanelsTest, comPortsFileIsReadOncePerRunOfTheRulesAndBounded)
+{
+    ComPortsDir dir;
+    dir.map(7, "/dev/ttyUSB3");
+    Load(WithSensor(2, 1, 0));
+    const int before = ComPortsFileReads();
+    ApplyConfigurationRules();
+    EXPECT_EQ(ComPortsFileReads() - before, 1);
+    EXPECT_EQ(ControlWidget(display(2), PAGEPC4_COMPORT)->toolTip().toStdString(),
+              "COM7 = /dev/ttyUSB3");
+
+    // A file beyond the bound is not read: every port has its own device.
+    QFile file(dir.path() + QStringLiteral("/ComPorts.cfg"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(QByteArray(static_cast<qsizetype>(kComPortsFileMaxBytes), ';')),
+              static_cast<qint64>(kComPortsFileMaxBytes));
+    file.close();
+    ApplyConfigurationRules();
+    EXPECT_EQ(ControlWidget(display(2), PAGEPC4_COMPORT)->toolTip().toStdString(),
+              "COM7 = " + DefaultComPortDevice(7));
 }
 
 TEST_F(ConfigPanelsTest, forbiddenCharacterInANameKeepsTheOldNamesACleanOneCopiesAll)

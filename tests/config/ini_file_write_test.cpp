@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <random>
 #include <thread>
@@ -125,6 +130,91 @@ TEST(IniFileWrite, processKilledWhileSavingLeavesAWholeFile)
     }
     // A temporary file left by a killed save does not block the next one.
     EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), target), kIniOk);
+}
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A file as a killed save leaves it: the start of an INI text, last written
+// an hour ago.
+void WriteAbandonedTemporaryFile(const std::string& path, const std::string& bytes = "[S]\r\n")
+{
+    WriteFileBytes(path, bytes);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+}
+
+std::string TemporaryName(int number)
+{
+    return "ini$$" + std::to_string(number) + ".CVI";
+}
+
+TEST(IniFileWrite, replacedFileKeepsItsModeAndOwner)
+{
+    TemporaryDirectory dir;
+    const std::string target = dir.file("config.cfg");
+    const uid_t nobody = 65534;
+    for (const mode_t mode : {0600u, 0640u, 0604u}) {
+        WriteFileBytes(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const bool chowned = ::chown(target.c_str(), nobody, nobody) == 0;
+        ASSERT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), target), kIniOk);
+        const struct stat info = StatOf(target);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        if (chowned) {
+            EXPECT_EQ(info.st_uid, nobody);
+            EXPECT_EQ(info.st_gid, nobody);
+        }
+        EXPECT_NE(ReadFileBytes(target), "old");
+    }
+}
+
+TEST(IniFileWrite, temporaryFilesOfKilledSavesAreClearedOthersStay)
+{
+    TemporaryDirectory dir;
+    for (int n = 0; n <= 999; ++n)
+        WriteAbandonedTemporaryFile(dir.file(TemporaryName(n)));
+    // Not abandoned, or not ours: a save in progress (young, or holding its
+    // lock), a file of another kind, a link, a file of another user, a name of
+    // another form.
+    WriteFileBytes(dir.file(TemporaryName(3)), "[young]");
+    WriteAbandonedTemporaryFile(dir.file(TemporaryName(4)), "not an INI text");
+    QFile::remove(QString::fromStdString(dir.file(TemporaryName(5))));
+    WriteAbandonedTemporaryFile(dir.file("elsewhere"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(dir.file("elsewhere")),
+                            QString::fromStdString(dir.file(TemporaryName(5)))));
+    const bool chowned = ::chown(dir.file(TemporaryName(6)).c_str(), 65534, 65534) == 0;
+    const int locked = ::open(dir.file(TemporaryName(7)).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
+    WriteAbandonedTemporaryFile(dir.file("ini$$007.CVI"));
+
+    ASSERT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), dir.file("config.cfg")), kIniOk);
+    std::vector<std::string> kept = {"config.cfg", "elsewhere", TemporaryName(3), TemporaryName(4),
+                                     TemporaryName(5)};
+    if (chowned)
+        kept.push_back(TemporaryName(6));
+    kept.push_back(TemporaryName(7));
+    kept.push_back("ini$$007.CVI");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(dir.entries(), kept);
+    ::close(locked);
+}
+
+TEST(IniFileWrite, temporaryNamesAllInUseFailTheSaveAndKeepThem)
+{
+    TemporaryDirectory dir;
+    for (int n = 0; n <= 999; ++n)
+        WriteFileBytes(dir.file(TemporaryName(n)), "[save in progress]");
+    WriteFileBytes(dir.file("config.cfg"), "old");
+    EXPECT_EQ(Ini_WriteToFile(StoreOfSize(10).get(), dir.file("config.cfg")), kIniTempNamesTaken);
+    EXPECT_EQ(ReadFileBytes(dir.file("config.cfg")), "old");
+    EXPECT_EQ(dir.entries().size(), 1001u);
 }
 
 } // namespace

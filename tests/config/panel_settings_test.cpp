@@ -4,12 +4,19 @@
 
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/panel_geometry.h"
+#include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
 
 #include "support/panel_set_fixture.h"
 #include "support/test_files.h"
 
+#include <QScreen>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -160,6 +167,40 @@ TEST_F(PanelSettings, historyOfMoreThanTenIsSavedAsTen)
     EXPECT_NE(saved.find("LIST ITEMS = 10\r\n"), std::string::npos);
     EXPECT_NE(saved.find("IP ADDR 10 = \"10.0.0.10\"\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("IP ADDR 11"), std::string::npos);
+}
+
+TEST_F(PanelSettings, geometryAtTheIntegerLimitsIsBroughtOntoTheScreens)
+{
+    const QRect screens = PanelWidget(panels().mainPanel)->screen()->availableGeometry();
+    struct Case {
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        {"2147483647", "2147483647", "2147483647", "2147483647"},
+        {"-2147483648", "-2147483648", "790", "548"},
+        {"2147483647", "-2147483648", "2147483647", "1"},
+        {"-2147483648", "2147483647", "-2147483648", "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::string(c.left) + "," + c.top + " " + c.width + "x" + c.height;
+        WriteFileBytes(settingsFile(),
+                       std::string(kHeader) + "[PANEL POSITION]\r\nMAINPANEL FULLSCREEN = 0\r\n" +
+                           "MAINPANEL LEFT = " + c.left + "\r\nMAINPANEL TOP = " + c.top +
+                           "\r\nMAINPANEL WIDTH = " + c.width +
+                           "\r\nMAINPANEL HEIGHT = " + c.height + "\r\n\r\n");
+        LoadPanelSettings();
+        const Geometry g = geometry();
+        EXPECT_LE(g.width, screens.width()) << at;
+        EXPECT_LE(g.height, screens.height()) << at;
+        // The top edge and a part of the window stay on the screens.
+        EXPECT_GE(g.top, screens.top()) << at;
+        EXPECT_LE(g.top + std::min(g.height, kPanelVisibleMargin), screens.bottom() + 1) << at;
+        EXPECT_LE(g.left + std::min(g.width, kPanelVisibleMargin), screens.right() + 1) << at;
+        EXPECT_GE(g.left + g.width, screens.left() + std::min(g.width, kPanelVisibleMargin)) << at;
+    }
 }
 
 // A panel settings file and what the start-up step makes of it.

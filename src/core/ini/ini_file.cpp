@@ -3,11 +3,14 @@
 
 #include "core/ini/ini_store_model.h"
 #include "core/ini/platform/file_sync.h"
+#include "core/platform/replaced_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <climits>
 #include <filesystem>
 #include <new>
 
@@ -15,6 +18,9 @@ namespace {
 
 constexpr int kLastTemporaryNumber = 999;
 constexpr int kMaxRefusedNames = 100;
+// A temporary file unchanged for this long, not open for a save and ours, was
+// left by a save that never ended (a killed process, a power loss).
+constexpr std::chrono::seconds kAbandonedAfter{300};
 
 std::filesystem::path FileSystemPath(const QString& path)
 {
@@ -60,18 +66,36 @@ int CheckTargetWritable(const QString& target)
     return file.remove() ? kIniOk : kIniAccessDenied;
 }
 
+// Removes the temporary files in the directory that saves killed before their
+// end have left behind; files of a save in progress and files that are not
+// ours stay.
+void RemoveAbandonedTemporaryFiles(const QDir& directory)
+{
+    static const QRegularExpression ours(QStringLiteral("^ini\\$\\$(0|[1-9][0-9]{0,2})\\.CVI$"));
+    const QStringList names = directory.entryList({QStringLiteral("ini$$*.CVI")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (ours.match(name).hasMatch())
+            RemoveAbandonedTemporaryFile(directory.filePath(name), kAbandonedAfter);
+    }
+}
+
 // Creates "ini$$N.CVI" with the lowest free N in the directory, exclusively, so
-// that no other file is ever overwritten or followed through a link.
+// that no other file is ever overwritten or followed through a link, and marks
+// it as a save in progress.
 int CreateTemporaryFile(const QDir& directory, QFile& file)
 {
+    RemoveAbandonedTemporaryFiles(directory);
     int refused = 0;
     for (int number = 0; number <= kLastTemporaryNumber; ++number) {
         const QString name = directory.filePath(QStringLiteral("ini$$%1.CVI").arg(number));
         if (QFileInfo::exists(name))
             continue;
         file.setFileName(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            MarkSaveInProgress(file);
             return kIniOk;
+        }
         if (QFileInfo::exists(name))
             continue; // taken in the meantime
         if (++refused == kMaxRefusedNames)
@@ -126,7 +150,11 @@ int WriteThroughTemporaryFile(const std::string& text, const QString& target)
     if (status != kIniOk)
         return status;
     TemporaryFileGuard guard(temporary);
-    status = WriteWhole(temporary, text);
+    // The replaced file keeps its mode and owner; given before any byte is
+    // written, so that the text is never readable by more than the old file.
+    status = StatusFromError(CopyModeAndOwner(target, temporary));
+    if (status == kIniOk)
+        status = WriteWhole(temporary, text);
     if (status == kIniOk)
         status = StatusFromError(SyncFileToDisk(temporary));
     if (status == kIniOk)
@@ -156,15 +184,25 @@ int Ini_WriteToFile(IniText store, const std::string& path)
 
 int Ini_ReadFromFile(IniText store, const std::string& path)
 {
+    return Ini_ReadFromFile(store, path, static_cast<std::size_t>(-1));
+}
+
+int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxBytes)
+{
     if (store == nullptr)
         return kIniOutOfMemory;
     QFile file(QString::fromStdString(path));
     if (path.empty() || !file.open(QIODevice::ReadOnly))
         return kIniCannotOpenFile;
     try {
-        const QByteArray bytes = file.readAll();
+        const bool bounded = maxBytes < static_cast<std::size_t>(INT_MAX);
+        // One byte more than allowed tells a file at the bound from a larger one.
+        const QByteArray bytes =
+            bounded ? file.read(static_cast<qint64>(maxBytes) + 1) : file.readAll();
         if (file.error() != QFileDevice::NoError)
             return kIniCannotOpenFile;
+        if (bounded && static_cast<std::size_t>(bytes.size()) > maxBytes)
+            return kIniFileTooLarge;
         IniStore read;
         ParseIniText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                      read);

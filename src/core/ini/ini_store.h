@@ -29,8 +29,9 @@ inline constexpr int kIniOutOfMemory = -12;        // also: no store (Ini_New fa
 inline constexpr int kIniAccessDenied = -95;       // target cannot be written
 inline constexpr int kIniDiskFull = -97;           // no room left while writing
 inline constexpr int kIniWriteError = -93;         // any other write failure
-inline constexpr int kIniTempNamesTaken = -5003;   // ini$$0.CVI .. ini$$999.CVI all exist
+inline constexpr int kIniTempNamesTaken = -5003;   // ini$$0.CVI .. ini$$999.CVI all in use
 inline constexpr int kIniTempCreateFailed = -5004; // temporary file cannot be created
+inline constexpr int kIniFileTooLarge = -5010;     // file beyond the reader's bound
 
 // Longest stored value written on one line; longer ones become multi-line items.
 inline constexpr std::size_t kIniMaxValueLineLength = 80;
@@ -51,10 +52,17 @@ int Ini_PutInt(IniText store, std::string_view section, std::string_view tag, in
 
 // Writes the whole store to the file at the path through a temporary file
 // "ini$$N.CVI" in the same directory, which then replaces the target in one
-// rename. On failure the target is left as it was and no temporary file stays.
+// rename; the new file keeps the mode and owner of the file it replaces. On
+// failure the target is left as it was and no temporary file stays.
+// Temporary files that killed saves left behind (ours, not open for a save,
+// unchanged for five minutes) are removed first; when the thousand names are
+// still all taken the save fails with kIniTempNamesTaken.
 int Ini_WriteToFile(IniText store, const std::string& path);
 // Reads the file at the path and appends its sections to the store.
 int Ini_ReadFromFile(IniText store, const std::string& path);
+// The same for a file of at most maxBytes bytes; a larger one is not read
+// (kIniFileTooLarge) and leaves the store as it was.
+int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxBytes);
 
 // 1 and the value when the item holds a valid 32-bit integer; 0 when the
 // section or item is missing or its value empty or blank; -5021 when it is not

@@ -1,5 +1,7 @@
 #include "core/password/password_file.h"
 
+#include "core/platform/replaced_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -186,6 +188,12 @@ int WritePasswordFile(const std::string& path, const PasswordFileContent& conten
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return kPasswordFileWriteFailed;
+    // Readable and writable by its owner alone; a replaced file keeps its owner.
+    if (CopyModeAndOwner(file.fileName(), file) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return kPasswordFileWriteFailed;
+    }
     const auto size = static_cast<qint64>(text.size());
     if (file.write(text.data(), size) != size || !file.flush()) {
         file.cancelWriting();

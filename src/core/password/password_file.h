@@ -87,6 +87,8 @@ inline constexpr int kPasswordFileWritten = 1;
 inline constexpr int kPasswordFileRefused = -1;     // the content cannot be stored
 inline constexpr int kPasswordFileWriteFailed = -2; // the new file could not be made whole
 // Writes the content with fresh filler to a temporary file beside the path,
-// which replaces the old file in one rename once it is complete. On failure
-// the old file stays as it was and no temporary file is left.
+// which replaces the old file in one rename once it is complete. The file is
+// readable and writable by its owner only (mode 0600); a replaced file keeps
+// its owner. On failure the old file stays as it was and no temporary file is
+// left.
 int WritePasswordFile(const std::string& path, const PasswordFileContent& content);

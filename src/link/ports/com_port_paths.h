@@ -1,12 +1,33 @@
 // The device that a COM port number stands for.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// ComPorts.cfg files beyond this size are not read: every port then has its
+// platform device.
+inline constexpr std::size_t kComPortsFileMaxBytes = 64 * 1024;
+
+// One use of the COM port mapping: while one is open, every lookup takes the
+// mapping read from ComPorts.cfg once, when the outermost use opened. A use is
+// one run of the configuration panel rules, one showing of the connection
+// details, one connection step of a run. A lookup outside any use reads the
+// file for itself.
+class ComPortTableUse {
+public:
+    ComPortTableUse();
+    ~ComPortTableUse();
+    ComPortTableUse(const ComPortTableUse&) = delete;
+    ComPortTableUse& operator=(const ComPortTableUse&) = delete;
+};
 
 // The device path of COM port n: the string value of key "COM<n>" in section
 // "COM PORTS" of ComPorts.cfg in the program directory when it names one, else
 // the platform's own device of COM port n (DefaultComPortDevice).
 std::string ComPortDevicePath(int port);
+
+// How many times ComPorts.cfg has been read since the program started.
+int ComPortsFileReads();
 
 // The platform's device of COM port n: /dev/ttyS<n-1> on Linux, COM<n> on
 // Windows. Each platform has its own source file.

@@ -1,10 +1,13 @@
 // Panel attributes, position and size. A top-level panel's left, top, width
 // and height are those of its client area (without the window frame), both
 // when set and when read.
+#include "ui/platform/panel_geometry.h"
 #include "ui/platform/ui_state.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdint>
 
 namespace {
 
@@ -42,6 +45,27 @@ QRect CentringArea(const QWidget* w)
     return screen == nullptr ? QRect() : screen->availableGeometry();
 }
 
+// What a panel's geometry is kept within: for a top-level panel the screens'
+// available area, for a child (and without screens) the largest extent a
+// widget can have either side of its parent's origin.
+QRect PlacementArea(const QWidget* w)
+{
+    QRect area;
+    if (w->isWindow()) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            area = area.united(screen->availableGeometry());
+    }
+    if (area.isEmpty())
+        area = QRect(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX, 2 * QWIDGETSIZE_MAX, 2 * QWIDGETSIZE_MAX);
+    return area;
+}
+
+QRect Placed(const QWidget* w, std::int64_t left, std::int64_t top, std::int64_t width,
+             std::int64_t height)
+{
+    return ClampPanelGeometry(PlacementArea(w), left, top, width, height);
+}
+
 } // namespace
 
 int SetPanelAttribute(int panel, int attribute, int value)
@@ -56,17 +80,18 @@ int SetPanelAttribute(int panel, int attribute, int value)
     case ATTR_VISIBLE: return value != 0 ? DisplayPanel(panel) : HidePanel(panel);
     case ATTR_DIMMED: w->setEnabled(value == 0); return UIE_NO_ERROR;
     case ATTR_WINDOW_ZOOM: return SetZoom(w, value);
-    case ATTR_LEFT: g.moveLeft(value); break;
-    case ATTR_TOP: g.moveTop(value); break;
+    // Each value is brought within the screens (PlacementArea) before it is set.
+    case ATTR_LEFT: g.moveLeft(Placed(w, value, g.top(), g.width(), g.height()).left()); break;
+    case ATTR_TOP: g.moveTop(Placed(w, g.left(), value, g.width(), g.height()).top()); break;
     case ATTR_WIDTH:
         if (value < 0)
             return UIE_INVALID_VALUE;
-        g.setWidth(value);
+        g.setWidth(Placed(w, g.left(), g.top(), value, g.height()).width());
         break;
     case ATTR_HEIGHT:
         if (value < 0)
             return UIE_INVALID_VALUE;
-        g.setHeight(value);
+        g.setHeight(Placed(w, g.left(), g.top(), g.width(), value).height());
         break;
     default: return UIE_INVALID_ATTRIBUTE;
     }
@@ -134,7 +159,7 @@ int SetPanelPos(int panel, int top, int left)
         if (left == VAL_AUTO_CENTER)
             left = area.left() + (area.width() - g.width()) / 2;
     }
-    g.moveTopLeft(QPoint(left, top));
+    g.moveTopLeft(Placed(w, left, top, g.width(), g.height()).topLeft());
     w->setGeometry(g);
     p->placedByProgram = true;
     return UIE_NO_ERROR;
@@ -144,10 +169,17 @@ int SetPanelSize(int panel, int height, int width)
 {
     const uip::CodeChange change; // focus moved by the program commits nothing
     const uip::Panel* p = uip::FindPanel(panel);
-    if (p == nullptr)
+    QWidget* w = p == nullptr ? nullptr : p->widget.data();
+    if (w == nullptr)
         return UIE_INVALID_PANEL;
     if (height < 0 || width < 0)
         return UIE_INVALID_VALUE;
-    p->widget->resize(width, height);
+    // No larger than the screens, and a window keeps a part of itself on them.
+    const QRect g = w->geometry();
+    const QRect placed = Placed(w, g.left(), g.top(), width, height);
+    if (w->isWindow() && placed.topLeft() != g.topLeft())
+        w->setGeometry(placed);
+    else
+        w->resize(placed.size());
     return UIE_NO_ERROR;
 }

@@ -1,0 +1,92 @@
+#include "core/platform/replaced_files.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
+}
+
+// Closes the descriptor (and so drops its lock) on every path out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool StartsLikeAnIniText(int fd)
+{
+    char first = 0;
+    const ssize_t got = ::pread(fd, &first, 1, 0);
+    return got == 0 || (got == 1 && first == '[');
+}
+
+} // namespace
+
+std::error_code CopyModeAndOwner(const QString& targetPath, QFileDevice& file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    struct stat target = {};
+    if (::stat(QFile::encodeName(targetPath).constData(), &target) != 0)
+        return errno == ENOENT ? std::error_code() : LastError();
+    if (::fchown(fd, target.st_uid, target.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+        // Not ours to give: the new file keeps this process's user and group.
+    }
+    if (::fchmod(fd, target.st_mode & 07777) != 0)
+        return LastError();
+    return {};
+}
+
+void MarkSaveInProgress(QFileDevice& file)
+{
+    const int fd = file.handle();
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB); // a new file: nobody else holds it
+}
+
+bool RemoveAbandonedTemporaryFile(const QString& path, std::chrono::seconds minimumAge)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    struct stat opened = {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || opened.st_nlink != 1)
+        return false;
+    if (std::time(nullptr) - opened.st_mtime < minimumAge.count())
+        return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false; // a save in progress holds it
+    if (!StartsLikeAnIniText(fd.get()))
+        return false;
+    // Still the same file under that name: nobody replaced it meanwhile.
+    struct stat named = {};
+    if (::lstat(name.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+        return false;
+    return ::unlink(name.constData()) == 0;
+}
