@@ -1,5 +1,6 @@
 #include "acquisition/output_file.h"
 
+#include "acquisition/file_identity.h"
 #include "acquisition/run_state.h"
 #include "core/output/clock_texts.h"
 #include "core/output/output_format.h"
@@ -7,6 +8,10 @@
 
 #include <QFile>
 #include <QString>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,58 @@ bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = null
     return false;
 }
 
+// Files kept open for appending, by path. Before every write the path is
+// looked up again: when it names another file than the one kept open (the
+// file was renamed, removed or replaced), the kept one is closed and the file
+// at the path opened (created if missing). Where the system cannot tell which
+// file a path names, a file is opened for each write.
+struct KeptFile {
+    std::string path;
+    std::unique_ptr<QFile> file;
+    FileIdentity identity;
+};
+
+constexpr std::size_t kMaxKeptFiles = 16;
+
+std::vector<KeptFile>& KeptFiles()
+{
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+void Forget(const std::string& path)
+{
+    auto& files = KeptFiles();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const KeptFile& kept) { return kept.path == path; }),
+                files.end());
+}
+
+// The file at the path, open for appending, or nullptr with the reason in *error.
+KeptFile* FileToAppendTo(const std::string& path, std::string* error)
+{
+    auto& files = KeptFiles();
+    const auto kept =
+        std::find_if(files.begin(), files.end(), [&](const KeptFile& k) { return k.path == path; });
+    if (kept != files.end()) {
+        if (kept->identity.sameAs(IdentityAtPath(path)))
+            return &*kept;
+        files.erase(kept);
+    }
+    auto file = std::make_unique<QFile>(
+        QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (error != nullptr)
+            *error = file->errorString().toStdString();
+        return nullptr;
+    }
+    if (files.size() >= kMaxKeptFiles)
+        files.erase(files.begin()); // the longest kept
+    const FileIdentity identity = IdentityOfOpenFile(file->handle());
+    files.push_back({path, std::move(file), identity});
+    return &files.back();
+}
+
 } // namespace
 
 bool WriteOutputHeader(QFile& file, const std::string& runSensorName)
@@ -45,13 +102,20 @@ bool WriteOutputHeader(QFile& file, const std::string& runSensorName)
 
 bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error)
 {
-    QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error != nullptr)
-            *error = file.errorString().toStdString();
+    KeptFile* kept = FileToAppendTo(path, error);
+    if (kept == nullptr)
         return false;
-    }
-    return WriteWhole(file, bytes, error);
+    const bool written = WriteWhole(*kept->file, bytes, error);
+    // After a failed write, or where the file cannot be told again, it is
+    // closed: the next write opens it anew.
+    if (!written || !kept->identity.known)
+        Forget(path);
+    return written;
+}
+
+void CloseAppendedFiles()
+{
+    KeptFiles().clear();
 }
 
 void AppendOutputRow(const std::string& outputFilePath)

@@ -23,8 +23,15 @@ class QFile;
 // write leaves no bytes waiting in a buffer.
 [[nodiscard]] bool WriteOutputHeader(QFile& file, const std::string& runSensorName);
 // Appends the bytes to the file at the path (created if missing), whole or
-// not at all; false, with the reason in *error if given, when they were not.
+// not at all, in one write; false, with the reason in *error if given, when
+// they were not. The file stays open for the next bytes to the same path as
+// long as the path names it: a file renamed, removed or replaced in between
+// is left alone and the next bytes go to the file at the path. A failed write
+// closes the file.
 bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error);
+// Closes the files AppendWhole and AppendOutputRow keep open (at the start
+// and end of a cycle, and before the files' folder goes away).
+void CloseAppendedFiles();
 // Appends one row of the current values to the file at the path, when the
 // run's save-data flag is 1. A file that cannot be opened drops the row; a
 // missing file is created (without a header).

@@ -46,12 +46,29 @@ public:
 
     void cycleStarts() override
     {
+        CloseAppendedFiles();
         pending_.clear();
         trouble_ = {};
         lastTry_ = -std::numeric_limits<double>::infinity();
     }
 
     void catchUp(bool final) override
+    {
+        retry(final);
+        if (final)
+            CloseAppendedFiles(); // no file stays open past its run
+    }
+
+    OutputFileTrouble troubleOf(int slot) const
+    {
+        if (slot < 1 || slot >= PendingRows::kSlots)
+            return {};
+        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot)};
+    }
+
+private:
+    // Tries the waiting rows again, a few times a second (every time at the end).
+    void retry(bool final)
     {
         if (pending_.empty())
             return;
@@ -69,14 +86,6 @@ public:
         }
     }
 
-    OutputFileTrouble troubleOf(int slot) const
-    {
-        if (slot < 1 || slot >= PendingRows::kSlots)
-            return {};
-        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot)};
-    }
-
-private:
     void beginEpisode(int slot, const std::string& reason)
     {
         SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];

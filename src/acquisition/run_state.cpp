@@ -1,6 +1,7 @@
 #include "acquisition/run_state.h"
 
 #include "acquisition/acquisition.h"
+#include "acquisition/output_file.h"
 #include "core/output/run_record.h"
 #include "link/link_state.h"
 
@@ -18,6 +19,7 @@ std::array<std::int16_t, 16>& CurrentValues()
 
 void ResetAcquisitionState()
 {
+    CloseAppendedFiles();
     ResetLinkState();
     TheRunState() = RunState{};
     TheRunRecord() = RunRecord{};

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <regex>
@@ -273,6 +274,59 @@ TEST_F(OutputFileTest, rowForAnUnopenableFileIsDropped)
     EXPECT_FALSE(QDir(path("no-such-directory")).exists());
 }
 
+// The files kept open between rows are closed when it goes.
+struct ClosedAtEnd {
+    ClosedAtEnd() = default;
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd() { CloseAppendedFiles(); }
+};
+
+// Rows go on to the file the path names, whatever happened to the file that
+// took the earlier rows (a file is kept open between rows), and each row is in
+// the file as soon as it is appended.
+TEST_F(OutputFileTest, rowsFollowThePathWhenTheFileIsRenamedRemovedOrReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file, const QString& aside)> change;
+        std::string atPathBefore; // what the path holds before the second row
+        std::string asideAfter;   // what the renamed file holds at the end ("" = none)
+    };
+    const Case cases[] = {
+        {"renamed",
+         [](const QString& file, const QString& aside) { ASSERT_TRUE(QFile::rename(file, aside)); },
+         "", "A\r\n"},
+        {"removed", [](const QString& file, const QString&) { ASSERT_TRUE(QFile::remove(file)); },
+         "", ""},
+        {"replaced by another file",
+         [](const QString& file, const QString& aside) {
+             WriteBytes(aside, "other\r\n");
+             ASSERT_EQ(::rename(Std(aside).c_str(), Std(file).c_str()), 0);
+         },
+         "other\r\n", ""},
+        {"truncated and written anew",
+         [](const QString& file, const QString&) { WriteBytes(file, "header\r\n"); }, "header\r\n",
+         ""},
+        {"left alone", [](const QString&, const QString&) {}, "A\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("kept.dat");
+        const QString aside = path("aside.dat");
+        QFile::remove(file);
+        QFile::remove(aside);
+        const ClosedAtEnd closed;
+        std::string error;
+        ASSERT_TRUE(AppendWhole(Std(file), "A\r\n", &error)) << error;
+        EXPECT_EQ(ReadBytes(file), "A\r\n"); // in the file at once, not in a buffer
+        c.change(file, aside);
+        ASSERT_TRUE(AppendWhole(Std(file), "B\r\n", &error)) << error;
+        EXPECT_EQ(ReadBytes(file), c.atPathBefore + "B\r\n");
+        EXPECT_EQ(QFile::exists(aside) ? ReadBytes(aside) : std::string(), c.asideAfter);
+    }
+}
+
 // A small tmpfs filled up: rows that no longer fit are dropped whole, the file
 // holds the header and whole rows only, and rows are appended again once
 // there is room.
@@ -282,6 +336,7 @@ TEST_F(OutputFileTest, fullDiskLeavesOnlyWholeRows)
     if (!mount.mounted())
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root): full disk not tested";
     const QString mountPoint = QString::fromStdString(mount.dir().path());
+    const ClosedAtEnd closed; // no file kept open on the mount when it goes
 
     RunRecord& run = TheRunRecord();
     run.saveData = 1;

@@ -109,6 +109,13 @@ protected:
     EventLog log_;
 };
 
+struct FilesClosedAtEnd {
+    FilesClosedAtEnd() = default;
+    FilesClosedAtEnd(const FilesClosedAtEnd&) = delete;
+    FilesClosedAtEnd& operator=(const FilesClosedAtEnd&) = delete;
+    ~FilesClosedAtEnd() { CloseAppendedFiles(); }
+};
+
 struct Trouble {
     const char* name;
     TemporaryMount::Kind mountKind;
@@ -136,7 +143,13 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
              QFile::remove(QString::fromStdString(m.dir().file("filling")));
          }},
         {"read-only file system", TemporaryMount::Kind::SelfBind, "Read-only file system", true,
-         [](const TemporaryMount& m) { ASSERT_TRUE(m.makeReadOnly()); },
+         [](const TemporaryMount& m) {
+             // The kernel refuses to make a mount read-only while a file on
+             // it is open for writing (a file system that fails goes
+             // read-only all the same): the writer's kept file is closed first.
+             CloseAppendedFiles();
+             ASSERT_TRUE(m.makeReadOnly());
+         },
          [](const TemporaryMount& m) { ASSERT_TRUE(m.makeWritable()); }},
         {"deleted directory", TemporaryMount::Kind::SelfBind, "No such file or directory", false,
          [](const TemporaryMount& m) {
@@ -150,6 +163,7 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         SCOPED_TRACE(c.name);
         const TemporaryMount mount(c.mountKind, QStringLiteral("64k"));
         SKIP_UNLESS_MOUNTED(mount);
+        const FilesClosedAtEnd closed; // none kept open on the mount when it goes
         log_.events.clear();
         StartSinks();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(OutDir(mount))));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -33,10 +34,20 @@ ClockTexts LocalClockTexts()
 
 ClockTexts LocalClockTexts(std::chrono::system_clock::time_point time)
 {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
-    return {DateText(local.date()), TimeText(local.time())};
+    // Rows come many a second: the texts of the last second are kept, as the
+    // local time zone is costly to read. (A change of the zone's offset falls
+    // on a whole second, so one second's texts never change.)
+    const auto second = std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count();
+    thread_local bool cached = false;
+    thread_local std::int64_t cachedSecond = 0;
+    thread_local ClockTexts cachedTexts;
+    if (!cached || second != cachedSecond) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(second));
+        cachedTexts = {DateText(local.date()), TimeText(local.time())};
+        cachedSecond = second;
+        cached = true;
+    }
+    return cachedTexts;
 }
 
 std::string DateStr()

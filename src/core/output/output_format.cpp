@@ -1,5 +1,7 @@
 #include "core/output/output_format.h"
 
+#include <charconv>
+
 namespace {
 constexpr int kFirstLabelledParameter = 6;
 constexpr int kLastParameter = 10;
@@ -36,11 +38,22 @@ std::vector<std::string> OutputHeaderPieces(const RunRecord& run, const std::str
 std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
                           const std::string& date, const std::string& time)
 {
-    std::string row = date + "\t" + time + "\t";
+    // At most "-32768\t" per value: the row is made in one buffer.
+    std::array<char, 7 * kDataValueCount + 2> numbers{};
+    char* at = numbers.data();
     for (int n = 1; n <= kDataValueCount; ++n) {
-        if (run.dataSave[static_cast<std::size_t>(n)] == 1)
-            row += std::to_string(values[static_cast<std::size_t>(n - 1)]) + "\t";
+        if (run.dataSave[static_cast<std::size_t>(n)] != 1)
+            continue;
+        at = std::to_chars(at, numbers.data() + numbers.size(),
+                           values[static_cast<std::size_t>(n - 1)])
+                 .ptr;
+        *at++ = '\t';
     }
-    row += kLineEnd;
+    *at++ = '\r';
+    *at++ = '\n';
+    std::string row;
+    row.reserve(date.size() + time.size() + 2 + static_cast<std::size_t>(at - numbers.data()));
+    row.append(date).append(1, '\t').append(time).append(1, '\t');
+    row.append(numbers.data(), at);
     return row;
 }
