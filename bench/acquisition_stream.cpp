@@ -5,7 +5,9 @@
 //   - rows recorded per second (all slots together),
 //   - CPU time of this process per recorded row and in % of a core,
 //   - frames the simulator sent against rows recorded (nothing may be lost).
-// Then what refreshing the displays and appending one row cost on their own.
+// Then the floor: the simplest loop that does the same I/O at the flood rate,
+// and the program's rows/s as a fraction of it. Then what refreshing the
+// displays and appending one row cost on their own.
 // In a run the displays are refreshed at most 25 times a second.
 //
 //   acquisition_stream [seconds per scenario, default 5]
@@ -17,6 +19,7 @@
 #include "display/value_displays.h"
 #include "link/link_state.h"
 #include "link/ports/tcp_client.h"
+#include "stream_floor.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
 #include "ui/panel_registry.h"
@@ -35,6 +38,7 @@
 namespace {
 
 constexpr int kSensors = 8;
+double lastRowsPerSecond = 0; // of the last scenario
 
 double CpuSeconds()
 {
@@ -152,6 +156,7 @@ bool Scenario(const char* name, const QString& rate, int saveData, bool shown, d
     for (int s = 1; s <= kSensors; ++s)
         sent += counts[s].frames - 1; // less the stream start reply
     const double recorded = TotalSamples();
+    lastRowsPerSecond = measuredWall > 0 ? measuredRows / measuredWall : 0.0;
     std::printf("%-34s %9.0f rows/s  %6.1f us CPU/row  %5.1f %% of a core  "
                 "frames sent %lld, rows recorded %.0f, lost %.0f\n",
                 name, measuredWall > 0 ? measuredRows / measuredWall : 0.0,
@@ -202,6 +207,13 @@ int main(int argc, char* argv[])
     ok = Scenario("8 x 1000 frames/s, save-data off", "1000", 0, true, seconds) && ok;
     ok = Scenario("8 x 3000 frames/s", "3000", 1, true, seconds) && ok;
     ok = Scenario("8 x 10000 frames/s", "10000", 1, true, seconds) && ok;
+    ok = Scenario("8 x 100000 frames/s (flood)", "100000", 1, true, seconds) && ok;
+    const double program = lastRowsPerSecond;
+    const double floor = StreamFloorRowsPerSecond("100000", seconds);
+    std::printf("%-34s %9.0f rows/s  (one thread: poll, check, format, one write per row)\n"
+                "%-34s %9.2f of the floor\n",
+                "floor, 8 x 100000 frames/s", floor, "program (flood)",
+                floor > 0 ? program / floor : 0.0);
     DisplayPanel(Panels().mainPanel);
 
     QTemporaryDir dir;
@@ -223,7 +235,7 @@ int main(int argc, char* argv[])
         },
         2.0);
     PerCall(
-        "AppendOutputRow (open, write, close)",
+        "AppendOutputRow (one write)",
         [](int s) { AppendOutputRow(TheRunRecord().outputFilePath[static_cast<std::size_t>(s)]); },
         2.0);
     ShutDownQuarvel();

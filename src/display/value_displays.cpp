@@ -6,6 +6,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -22,8 +23,18 @@ std::size_t PanelIndex(int slot)
     return static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0);
 }
 
+// Slots whose failure indicators are known to be hidden: a reading then need
+// not hide them again (it comes many times a second). Forgotten when shown
+// and when a cycle starts.
+std::array<bool, kLinkSlots>& FailureKnownHidden()
+{
+    static std::array<bool, kLinkSlots> hidden{};
+    return hidden;
+}
+
 void SetFailureVisible(int slot, int visible)
 {
+    FailureKnownHidden()[PanelIndex(slot)] = visible == 0;
     const PanelRegistry& panels = Panels();
     SetCtrlAttribute(panels.sensorDisplay[PanelIndex(slot)], PAGEPC4_FAILURE, ATTR_VISIBLE,
                      visible);
@@ -71,6 +82,7 @@ public:
 
     void cycleStarts() override
     {
+        FailureKnownHidden() = {};
         slot_ = {};
         refreshedAt_ = -std::numeric_limits<double>::infinity();
     }
@@ -112,6 +124,8 @@ void ShowSlotFailure(int slot)
 
 void HideSlotFailure(int slot)
 {
+    if (FailureKnownHidden()[PanelIndex(slot)])
+        return;
     SetFailureVisible(slot, 0);
 }
 
