@@ -20,3 +20,6 @@ struct FileIdentity {
 FileIdentity IdentityOfOpenFile(int handle);
 // The file the path names now.
 FileIdentity IdentityAtPath(const std::string& path);
+// The length of the file open under the native handle, or -1 where this
+// system does not tell it this way (QFile::size() then does).
+std::int64_t OpenFileLength(int handle);

@@ -20,7 +20,9 @@ namespace {
 // reason goes to *error, if given.
 bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = nullptr)
 {
-    const qint64 lengthBefore = file.size();
+    // A plain fstat where the system has one: QFile::size() asks for more.
+    const std::int64_t length = OpenFileLength(file.handle());
+    const qint64 lengthBefore = length >= 0 ? static_cast<qint64>(length) : file.size();
     const auto count = static_cast<qint64>(bytes.size());
     const qint64 written = file.write(bytes.data(), count);
     if (written == count && file.flush())

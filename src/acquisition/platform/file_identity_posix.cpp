@@ -26,3 +26,11 @@ FileIdentity IdentityAtPath(const std::string& path)
         return {};
     return FromStat(info);
 }
+
+std::int64_t OpenFileLength(int handle)
+{
+    struct stat info {};
+    if (handle < 0 || ::fstat(handle, &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}

@@ -11,3 +11,8 @@ FileIdentity IdentityAtPath(const std::string& /*path*/)
 {
     return {};
 }
+
+std::int64_t OpenFileLength(int /*handle*/)
+{
+    return -1;
+}
