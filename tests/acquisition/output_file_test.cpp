@@ -7,6 +7,7 @@
 #include "core/output/run_record.h"
 #include "support/test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,6 +193,33 @@ TEST(OutputFileContent, clockTextsHaveTheirFixedForms)
     EXPECT_TRUE(std::regex_match(now.time, time)) << now.time;
     EXPECT_TRUE(std::regex_match(DateStr(), date)) << DateStr();
     EXPECT_TRUE(std::regex_match(TimeStr(), time)) << TimeStr();
+}
+
+// The texts of a moment are kept for its second: moments within one second,
+// in the next second, across midnight and before 1970 each get the local
+// clock's own texts.
+TEST(OutputFileContent, clockTextsOfAMomentAreThoseOfItsLocalSecond)
+{
+    using namespace std::chrono;
+    const QDateTime midnight(QDate(2024, 1, 2), QTime(0, 0));
+    const auto at = [](const QDateTime& local, int ms) {
+        return system_clock::time_point(milliseconds(local.toMSecsSinceEpoch() + ms));
+    };
+    const std::pair<system_clock::time_point, std::pair<const char*, const char*>> cases[] = {
+        {at(midnight, -1001), {"01-01-2024", "23:59:58"}},
+        {at(midnight, -1), {"01-01-2024", "23:59:59"}},
+        {at(midnight, -999), {"01-01-2024", "23:59:59"}},
+        {at(midnight, 0), {"01-02-2024", "00:00:00"}},
+        {at(midnight, 999), {"01-02-2024", "00:00:00"}},
+        {at(midnight, 1000), {"01-02-2024", "00:00:01"}},
+        {at(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), 500), {"12-31-1969", "23:59:59"}},
+        {at(midnight, 0), {"01-02-2024", "00:00:00"}},
+    };
+    for (const auto& [moment, texts] : cases) {
+        const ClockTexts got = LocalClockTexts(moment);
+        EXPECT_EQ(got.date, texts.first);
+        EXPECT_EQ(got.time, texts.second);
+    }
 }
 
 // ---------------------------------------------------------------- writing the file
