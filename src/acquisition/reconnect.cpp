@@ -85,7 +85,8 @@ void SlotReconnector::noteLostSerialDevices()
         SlotLink& link = SlotOf(s);
         if (link.active == 1 && link.protocol == kProtocolRs232 && GetInQLen(link.comPort) < 0) {
             link.active = 0;
-            watch(s);
+            if (retrying_)
+                watch(s);
             PublishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
         }
     }
@@ -106,7 +107,8 @@ bool SlotReconnector::watching(int slot) const
 void SlotReconnector::takeLinkEvent(const LinkEvent& event)
 {
     // A link lost again during a try keeps the wait it has.
-    if (event.kind == LinkEventKind::Lost && TheRunState().runFlag == 1 && !watching(event.slot))
+    if (retrying_ && event.kind == LinkEventKind::Lost && TheRunState().runFlag == 1 &&
+        !watching(event.slot))
         watch(event.slot);
 }
 

@@ -39,6 +39,11 @@ public:
     SlotReconnector& operator=(const SlotReconnector&) = delete;
 
     void setReport(Report report) { report_ = std::move(report); }
+    // With retrying off (the window's "Reconnect lost sensors" setting), a
+    // lost link is only reported: a serial device that disappears is still
+    // noticed and published as lost, but no slot is tried again.
+    void setRetrying(bool on) { retrying_ = on; }
+    bool retrying() const { return retrying_; }
     // Starts trying the slot (1 to 8), first after kFirstWait. The slot is
     // left out of the run (its active flag 0) until its sensor answers.
     void watch(int slot);
@@ -67,5 +72,6 @@ private:
     std::array<Watch, 9> slots_{};
     QTimer* timer_ = nullptr; // made on first use, on the program's thread
     bool trying_ = false;
+    bool retrying_ = true;
     Report report_;
 };

@@ -1,8 +1,16 @@
 // What the windowed program plugs into the layers below it: the value
-// displays and the output file writer as sinks of the acquisition cycle, the
-// main panel's timer control as its pacing clock, and the wait cursor as the
-// busy indicator. A program without a display plugs in its own.
+// displays, the output file writer, the link loss display, the event log and
+// the reconnector of lost sensors as sinks of the acquisition cycle, the main
+// panel's timer control as its pacing clock, and the wait cursor as the busy
+// indicator. A program without a display plugs in its own.
 #pragma once
+
+class SlotReconnector;
+class EventLogSink;
 
 void InstallProgramSeams();
 void RemoveProgramSeams();
+
+// The window's reconnector of lost sensors and its event log sink.
+SlotReconnector& WindowReconnector();
+EventLogSink& WindowEventLogSink();

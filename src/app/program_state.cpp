@@ -1,6 +1,8 @@
 #include "app/program_state.h"
 
+#include "acquisition/events/event_log.h"
 #include "acquisition/run_state.h"
+#include "app/program_options.h"
 #include "config/config_file.h"
 #include "recording/run_control.h"
 #include "ui/menu_state.h"
@@ -11,4 +13,6 @@ void ResetProgramState()
     ConfigurationPath().clear();
     ResetRememberedMenuState();
     ResetRunControl();
+    ForgetEvents();
+    ResetProgramOptions();
 }

@@ -5,8 +5,10 @@
 #include "app/demo.h"
 #include "app/help_menu.h"
 #include "app/main_window.h"
+#include "app/operator_windows.h"
 #include "app/panel_set.h"
 #include "app/panel_settings.h"
+#include "app/program_options.h"
 #include "app/program_seams.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
@@ -38,6 +40,7 @@ void RunStartUpSteps()
     BindControlCaptions(Panels().connectionSetup);
     LoadStartupConfiguration();
     ApplyConfigurationRules();
+    LoadProgramOptions();
 }
 } // namespace
 
@@ -71,6 +74,7 @@ int StartQuarvel(const ProgramLayout& layout)
 
 void ShutDownQuarvel()
 {
+    DiscardOperatorWindows();
     RemoveProgramSeams();
     DiscardPanelSettingsCombo();
     DiscardPanelSet();
@@ -127,6 +131,7 @@ int QuarvelMain(int argc, char* argv[])
     }
     InstallHelpMenu(line.demo);
     InstallFirstStartHint();
+    InstallOperatorWindowItems();
     if (demo)
         demo->startRecordingWhenShown();
     RunUserInterface();

@@ -1,6 +1,7 @@
 #include "recorder/recorder.h"
 
 #include "acquisition/acquisition.h"
+#include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/run_state.h"
@@ -8,7 +9,6 @@
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
-#include "recorder/event_log.h"
 #include "recorder/exit_codes.h"
 #include "recorder/platform/stop_signals.h"
 #include "recorder/recorder_options.h"
@@ -104,6 +104,7 @@ int RunRecorder(const std::vector<std::string>& arguments)
         std::fputs(RecorderHelpText().c_str(), stdout);
         return kExitDone;
     }
+    SetEventEcho(true);
     if (!options.eventsPath.empty() && !OpenEventFile(options.eventsPath, error)) {
         LogEvent(error);
         return kExitEventLog;

@@ -1,5 +1,6 @@
 #include "recorder/recorder_start.h"
 
+#include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
 #include "core/output/output_format.h"
@@ -11,7 +12,6 @@
 #include "link/exchange.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
-#include "recorder/event_log.h"
 #include "recorder/exit_codes.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "recording/run_control.h"
 
 #include "acquisition/acquisition.h"
+#include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
 #include "connection/connection_setup.h"
@@ -15,12 +16,18 @@
 #include "ui/callback_table.h"
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
+#include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
 // Set by the main window's close box; a start that sees it gives up.
 bool programClosing = false;
+// Set by the Stop recording item and the close box: the run did not end by itself.
+bool stopChosen = false;
 
 // The pause and continue requests (command 50, parameter 0, no payload) to
 // every active slot. The request buffer is given back as it was: the request
@@ -92,7 +99,57 @@ void ReportLostRows()
         MessagePopup("ATTENTION!", kLostRowsText + lines);
 }
 
+// The run's sensor names into the event texts, as the sensor display panels
+// show them.
+void NameEventSensors()
+{
+    for (int s = 1; s <= kSensorSlots; ++s) {
+        std::string name;
+        GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(s)], PAGEPC4_NAME, name);
+        SetEventSensorName(s, name);
+    }
+}
+
+std::string RunStartDetail()
+{
+    const RunState& run = TheRunState();
+    std::string text = "record mode " + std::to_string(run.recordMode);
+    if (run.recordMode == kRecordModeCount)
+        text += ", " + std::to_string(run.recordCount) + " passes";
+    if (run.recordMode != kRecordModeStream)
+        text += " every " + std::to_string(run.recordInterval) + " s";
+    return text;
+}
+
+// The run's events are appended to the event file beside its output files,
+// those of its start steps first. A file that cannot be opened is an event.
+void OpenRunEventFile(std::uint64_t firstEvent)
+{
+    const RunRecord& run = TheRunRecord();
+    if (run.saveData != 1)
+        return;
+    for (int s = 1; s <= kSensorSlots; ++s) {
+        const std::string& path = run.outputFilePath[static_cast<std::size_t>(s)];
+        if (path.empty())
+            continue;
+        const std::string file = RunEventFilePath(path);
+        std::string error;
+        if (OpenEventFile(file, error))
+            WriteEventsSince(firstEvent);
+        else
+            AddEvent("event file error", 0, error);
+        return;
+    }
+}
+
 } // namespace
+
+std::string RunEventFilePath(const std::string& outputFilePath)
+{
+    const QFileInfo output(QString::fromStdString(outputFilePath));
+    return QDir::toNativeSeparators(output.absoluteDir().filePath(QLatin1String(kRunEventFileName)))
+        .toStdString();
+}
 
 std::string LostRowsLine(int slot, const std::string& sensorName, std::uint64_t rows,
                          const std::string& path)
@@ -109,22 +166,40 @@ void StartRecordingRun()
     EnterRunMenuState();
     run.pauseFlag = 0;
     programClosing = false;
+    stopChosen = false;
+    const std::uint64_t firstEvent = EventCount();
     TakeRunSettings();
     PrepareRunOutput();
+    NameEventSensors();
 
     // A Stop chosen while the start steps process events is overridden: the
     // cycle sets the run flag to 1. A Pause stays in force.
     const bool started = PrepareRunStart();
     if (started) {
+        OpenRunEventFile(firstEvent);
+        AddEvent("run start", 0, RunStartDetail());
+        stopChosen = false;
         if (run.recordMode == kRecordModeStream)
             RunStreamCycle();
         else
             RunPollingCycle();
+    } else {
+        AddEvent("run start given up", 0, {});
     }
 
     // However far the start got.
     CloseAllLinks(1);
     RestoreMenusAfterRun();
+    if (started) {
+        AddEvent(stopChosen ? "run stop" : "run end", 0,
+                 stopChosen ? std::string() : "count reached");
+        for (int s = 1; s <= kSensorSlots; ++s) {
+            const std::uint64_t lost = OutputFileTroubleOf(s).rowsLost;
+            if (lost > 0)
+                AddEvent("rows lost", s, std::to_string(lost) + " rows could not be written");
+        }
+        CloseEventFile();
+    }
     if (started)
         ReportLostRows();
 }
@@ -136,6 +211,7 @@ void PauseRecordingRun()
     if (run.recordMode == kRecordModeStream)
         BroadcastPauseContinueRequest();
     run.pauseFlag = 1;
+    AddEvent("run pause", 0, {});
 }
 
 void ContinueRecordingRun()
@@ -147,6 +223,7 @@ void ContinueRecordingRun()
     if (run.recordMode == kRecordModeStream)
         BroadcastPauseContinueRequest();
     run.pauseFlag = 0;
+    AddEvent("run continue", 0, {});
 }
 
 void StopRecordingRun()
@@ -154,11 +231,13 @@ void StopRecordingRun()
     RunState& run = TheRunState();
     run.pauseFlag = 0;
     run.runFlag = 0;
+    stopChosen = true;
 }
 
 void NoteProgramClosing()
 {
     programClosing = true;
+    stopChosen = true;
 }
 
 void ResetRunControl()

@@ -47,6 +47,11 @@ void NoteProgramClosing();
 // Forgets a closing noted earlier (a new program, or a test's next case).
 void ResetRunControl();
 
+// The run's event file: beside the output files, appended to by every run
+// that writes output files (line format: acquisition/events/event_log.h).
+inline constexpr const char* kRunEventFileName = "QuarvelEvents.log";
+std::string RunEventFilePath(const std::string& outputFilePath);
+
 // Operator texts of the start sequence.
 inline constexpr const char* kParameterPromptTitle = "Insert Product Parameter";
 inline constexpr int kParameterAnswerCapacity = 99;

@@ -232,9 +232,12 @@ protected:
 
     std::string outDir() const { return QDir::toNativeSeparators(out_.path()).toStdString(); }
     std::string outFile(const std::string& name) const { return outDir() + kSep + name; }
+    // Output files, not counting the run's event file beside them.
     int outFileCount() const
     {
-        return int(QDir(out_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+        QStringList files = QDir(out_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        files.removeAll(QString::fromLatin1(kRunEventFileName));
+        return int(files.size());
     }
 
     static std::string Status(int s)
