@@ -128,7 +128,10 @@ void SlotReconnector::tick()
         noteLostSerialDevices();
     for (int s = 1; s < kLinkSlots; ++s) {
         Watch& w = slots_[static_cast<std::size_t>(s)];
-        if (!w.on || Timer() < w.due || TheRunState().runFlag != 1)
+        // No try while the run is paused: a stream started now would run
+        // while the others are paused, and the continue request, which
+        // toggles, would then pause it.
+        if (!w.on || Timer() < w.due || TheRunState().runFlag != 1 || TheRunState().pauseFlag == 1)
             continue;
         const bool connected = tryToConnect(s);
         if (!w.on) // forgotten while the try waited

@@ -10,6 +10,9 @@
 // and tried again the same way: a stable device name (/dev/serial/by-id/...)
 // finds the adapter again when it comes back.
 //
+// While the run is paused no slot is tried; a try that fell due waits for
+// the continue.
+//
 // A try runs inside the cycle's event processing, as the Pause and Continue
 // commands do: it keeps the request buffer and the current slot as it found
 // them. While a sensor that is there but silent is waited for (the exchange's

@@ -423,3 +423,41 @@ TEST_F(ReconnectTest, withReconnectOffALossIsShownAndNothingIsTried)
     EXPECT_EQ(shown.find("reconnect"), std::string::npos) << shown;
     EXPECT_NE(shown.find("run stop"), std::string::npos) << shown;
 }
+
+// A sensor lost during a stream is not tried while the run is paused: its
+// stream would run while the others are paused, and the continue request,
+// which toggles, would pause it. It is found after the continue.
+TEST_F(ReconnectTest, aLostSensorIsTriedAgainOnlyAfterThePause)
+{
+    const quint16 port = FreePort();
+    ASSERT_NE(port, 0);
+    const QStringList arguments = {"--signal", "counter", "--rate",
+                                   "50",       "--tcp",   QString::number(port)};
+    auto sim = std::make_unique<SensorSim>(arguments);
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    useTcp(1, port);
+    applyConfiguration();
+    ScriptedDialogs dialogs;
+
+    double before = 0;
+    RunScript script;
+    script.when([] { return Samples(1) >= 10; }, [&] { sim.reset(); })
+        .when([] { return SlotOf(1).active == 0; },
+              [&] {
+                  ChooseMenuItem(MENUBAR_RUN_PAUSE);
+                  sim = std::make_unique<SensorSim>(arguments);
+                  before = Samples(1);
+              })
+        .when(After(2500),
+              [&] {
+                  EXPECT_EQ(SlotOf(1).active, 0) << "tried while paused";
+                  ChooseMenuItem(MENUBAR_RUN_CONTINUE);
+              })
+        .when([&] { return Samples(1) >= before + 20; }, [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+    EXPECT_TRUE(script.play());
+    ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
+    ExpectCounterRows(FirstValues(outFile(1)), 1);
+    const std::string events = ReadFileBytes(eventFile());
+    EXPECT_LT(events.find(" run continue"), events.find("Sensor 1 (Sensor 1): reconnected"))
+        << events;
+}
