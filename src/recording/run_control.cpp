@@ -11,6 +11,7 @@
 #include "core/configuration/config_record.h"
 #include "core/frame/frame.h"
 #include "core/output/run_record.h"
+#include "link/link_state.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
 #include "ui/callback_table.h"
@@ -130,7 +131,7 @@ void OpenRunEventFile(std::uint64_t firstEvent)
         return;
     for (int s = 1; s <= kSensorSlots; ++s) {
         const std::string& path = run.outputFilePath[static_cast<std::size_t>(s)];
-        if (path.empty())
+        if (SlotOf(s).active != 1 || path.empty())
             continue;
         const std::string file = RunEventFilePath(path);
         std::string error;
