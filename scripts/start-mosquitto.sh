@@ -49,6 +49,7 @@ log_type error
 log_type warning
 log_type notice
 max_queued_messages 0
+max_inflight_messages 0
 listener $plain 127.0.0.1
 allow_anonymous true
 listener $tls 127.0.0.1
