@@ -70,6 +70,7 @@ struct Figures {
     std::size_t unique = 0;   // distinct (topic, seq) readings received in the whole run
     std::size_t duplicates = 0;
     std::size_t windowRows = 0; // rows written in the measured window
+    double drainSeconds = 0;    // from the stop until the subscriber has every reading
 };
 
 std::size_t ReadingMessages(MqttSubscriber& subscriber)
@@ -153,6 +154,8 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
     f.received = ReadingMessages(subscriber) - received0;
     f.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     f.windowRows = rowsNow() - rows0;
+    QElapsedTimer drain;
+    drain.start();
     for (Station& st : stations)
         st.recorder->terminate();
     for (Station& st : stations)
@@ -165,7 +168,8 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
         for (std::size_t now = ReadingMessages(subscriber); now != last;
              now = ReadingMessages(subscriber)) {
             last = now;
-            QThread::sleep(2);
+            f.drainSeconds = static_cast<double>(drain.nsecsElapsed()) / 1e9;
+            QThread::sleep(1);
         }
         std::set<std::pair<std::string, qint64>> seen;
         for (const MqttMessage& m : subscriber.messages()) {
@@ -217,8 +221,10 @@ int main(int argc, char* argv[])
     std::printf("recorder CPU per reading: %.1f us without publishing, %.1f us with; "
                 "publisher %.1f us per reading (%.1f %% of one core per recorder)\n",
                 plainPerReading, pubPerReading, pubPerReading - plainPerReading,
-                (pub.cpu - plain.cpu * pub.seconds / plain.seconds) / pub.seconds / recorders *
-                    100.0);
+                (pubPerReading - plainPerReading) * 1e-6 * static_cast<double>(pub.windowRows) /
+                    pub.seconds / recorders * 100.0);
+    std::printf("the subscriber had every reading %.1f s after the recorders were stopped\n",
+                pub.drainSeconds);
     std::printf("rows written %zu, readings received %zu (%zu duplicates), lost %lld\n", pub.rows,
                 pub.unique, pub.duplicates,
                 static_cast<long long>(pub.rows) - static_cast<long long>(pub.unique));
