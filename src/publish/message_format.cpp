@@ -40,10 +40,28 @@ std::string StationTopic(const std::string& prefix, const std::string& station,
 
 std::string IsoTime(std::chrono::system_clock::time_point time)
 {
+    // The local date, time and offset are worked out once per second (they
+    // cost far more than the rest of a message); only the milliseconds change.
+    struct Second {
+        long long second = -1;
+        std::string date; // "2026-12-16T20:10:08"
+        std::string zone; // "+01:00" or "Z"
+    };
+    static Second cache;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+    const long long second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != cache.second) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
+        const std::string text =
+            local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+        cache.second = second;
+        cache.date = text.substr(0, 19);
+        cache.zone = text.substr(19);
+    }
+    char millis[5];
+    std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(ms - second * 1000));
+    return cache.date + millis + cache.zone;
 }
 
 std::string JsonString(const std::string& text)

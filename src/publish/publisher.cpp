@@ -19,6 +19,7 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kFirstRetry = std::chrono::milliseconds(500);
 constexpr auto kLongestRetry = std::chrono::milliseconds(8000);
 constexpr int kServiceIntervalMs = 20;
+constexpr auto kCatchUpInterval = std::chrono::milliseconds(5);
 
 void InitLibrary()
 {
@@ -200,6 +201,7 @@ void Publisher::service()
     if (!queue_.isOpen())
         return;
     const auto now = std::chrono::steady_clock::now();
+    lastService_ = now;
     if (!client_ && now >= nextAttempt_)
         connectNow();
     if (client_) {
@@ -395,5 +397,10 @@ void Publisher::catchUp(bool final)
 {
     if (final)
         publishEvent("run stopped", 0, {});
+    // The cycle calls after every reading: the network is served every few
+    // milliseconds, which sends the readings of those passes together.
+    const auto now = std::chrono::steady_clock::now();
+    if (!final && now - lastService_ < kCatchUpInterval)
+        return;
     service();
 }

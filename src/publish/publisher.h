@@ -106,6 +106,7 @@ private:
     std::uint64_t nextToSend_ = 0;
     std::chrono::steady_clock::time_point nextAttempt_{};
     std::chrono::steady_clock::time_point attemptStarted_{};
+    std::chrono::steady_clock::time_point lastService_{};
     std::chrono::milliseconds backoff_{500};
     std::uint64_t droppedInEpisode_ = 0;
     std::array<bool, 9> sensorLost_{};
