@@ -305,6 +305,48 @@ TEST_F(PublishBrokerTest, aRefusedPasswordOrAnUntrustedCertificateLosesNothing)
     }
 }
 
+// A queue bound reached while the broker refuses the station: the oldest
+// readings are dropped, the recorder says so at once, and once the broker
+// takes messages again an event tells how many; the newest readings arrive.
+TEST_F(PublishBrokerTest, aFullQueueDropsTheOldestAndAnEventSaysHowMany)
+{
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker_.tlsPort());
+    const auto settings = [&](const std::string& pw) {
+        return "Enabled = 1\nBrokerUrl = \"" + url + "\"\nTopicPrefix = \"test\"\n" +
+               "UserName = \"quarvel\"\nPassword = \"" + pw + "\"\nCaFile = \"" +
+               broker_.value("CA_FILE") + "\"\nQueueLimit = 40\n";
+    };
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-full");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    const QStringList arguments = {prepare("full", settings("wrong")), "--station", "full"};
+    {
+        RecorderProcess refused(arguments);
+        EXPECT_TRUE(refused.waitForError("the queue is full (limit 40)")) << refused.errors();
+        refused.terminate();
+        ASSERT_TRUE(refused.finish(20000));
+    }
+    prepare("full", settings(broker_.value("PASSWORD")));
+    RecorderProcess mended(arguments);
+    ASSERT_TRUE(mended.waitForError("oldest queued messages were dropped")) << mended.errors();
+    mended.terminate();
+    ASSERT_TRUE(mended.finish());
+    std::string dropped;
+    subscriber.waitForMessages(
+        [&](const std::vector<MqttMessage>& m) {
+            for (const MqttMessage& x : m)
+                if (x.topic == "test/full/events" &&
+                    x.payload.find("messages dropped") != std::string::npos)
+                    dropped = x.payload;
+            return !dropped.empty();
+        },
+        10000);
+    const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromStdString(dropped)).object();
+    const QString text = event.value("text").toString();
+    EXPECT_TRUE(text.endsWith("oldest queued messages were dropped: the queue was full (limit 40)"))
+        << dropped;
+    EXPECT_GT(text.section(' ', 0, 0).toInt(), 0) << dropped;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
