@@ -20,6 +20,9 @@ bash scripts/check-layers.sh
 echo "== CUPS server with a PDF queue (loopback only)"
 bash scripts/start-cups-pdf.sh || echo "no CUPS PDF queue: the printing test on it skips"
 
+echo "== mosquitto broker for the publishing tests (loopback only)"
+bash scripts/start-mosquitto.sh >/dev/null || echo "no mosquitto broker: the publishing tests start their own"
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

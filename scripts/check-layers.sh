@@ -12,14 +12,15 @@ declare -A below=(
   [link]="core"
   [acquisition]="core link"
   [ui]="core"
+  [publish]="core"
   [display]="core link acquisition ui"
   [config]="core link acquisition ui"
   [connection]="core link acquisition ui display config"
   [recording]="core link acquisition ui display connection config"
   [access]="core ui"
   [printing]="core link acquisition ui config"
-  [app]="core link acquisition ui display connection config recording access printing"
-  [recorder]="core link acquisition"
+  [app]="core link acquisition ui display connection config recording access printing publish"
+  [recorder]="core link acquisition publish"
 )
 
 status=0

@@ -13,6 +13,8 @@ packages=(
   util-linux socat poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
   cups printer-driver-cups-pdf libcups2-dev
+  # publishing: the MQTT client library; a broker and openssl for the tests
+  libmosquitto-dev mosquitto openssl
 )
 
 missing=()

@@ -9,7 +9,9 @@
 #include "app/panel_set.h"
 #include "app/panel_settings.h"
 #include "app/program_options.h"
+#include "app/program_publisher.h"
 #include "app/program_seams.h"
+#include "app/publishing_panel.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
@@ -130,11 +132,14 @@ int QuarvelMain(int argc, char* argv[])
         return -1;
     }
     InstallHelpMenu(line.demo);
+    InstallPublishingMenuItem();
+    StartProgramPublisherFromFile();
     InstallFirstStartHint();
     InstallOperatorWindowItems();
     if (demo)
         demo->startRecordingWhenShown();
     RunUserInterface();
+    StopProgramPublisher();
     ShutDownQuarvel();
     return 0;
 }

@@ -10,4 +10,5 @@ enum RecorderExit : int {
     kExitOutputRefused = 6, // an output file exists with another header, or a path is refused
     kExitOutputFailed = 7,  // an output file cannot be created or appended to
     kExitEventLog = 8,      // the --events file cannot be opened
+    kExitPublishing = 9,    // publishing is asked for and its settings or queue cannot be used
 };

@@ -12,6 +12,7 @@
 #include "recorder/exit_codes.h"
 #include "recorder/platform/stop_signals.h"
 #include "recorder/recorder_options.h"
+#include "recorder/recorder_publishing.h"
 #include "recorder/recorder_start.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 namespace {
 
 bool stopRequested = false;
+constexpr int kPublishDrainMs = 5000;
 
 void RequestStop()
 {
@@ -133,8 +135,14 @@ int RunRecorder(const std::vector<std::string>& arguments)
     AttachSink(OutputFileSink());
     AttachSink(events);
     AttachSink(reconnector);
+    Publisher publisher;
+    publisher.setReport([](const std::string& text) { LogEvent(text); });
 
-    int code = PrepareRun(record, options, events, reconnector);
+    int code = StartRecorderPublisher(options, publisher);
+    if (code == 0)
+        AttachSink(publisher);
+    if (code == 0)
+        code = PrepareRun(record, options, events, reconnector);
     if (code == 0 && !stopRequested) {
         RunState& run = TheRunState();
         LogEvent(RunDescription(run));
@@ -157,6 +165,9 @@ int RunRecorder(const std::vector<std::string>& arguments)
     // every link closed.
     CloseAllLinks(1);
     DetachAllSinks();
+    // What the broker has not taken yet gets a few seconds; the rest stays
+    // queued on disk for the next start.
+    publisher.stop(kPublishDrainMs);
     if (code != 0)
         LogEvent("Recorder ends with exit code " + std::to_string(code));
     CloseEventFile();

@@ -65,6 +65,12 @@ bool ParseRecorderOptions(const std::vector<std::string>& arguments, RecorderOpt
         } else if (name == "--output-file") {
             if (!value(options.outputBase))
                 return false;
+        } else if (name == "--publish") {
+            if (!value(options.publishUrl))
+                return false;
+        } else if (name == "--station") {
+            if (!value(options.station))
+                return false;
         } else if (a.rfind("-", 0) == 0 && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -104,6 +110,14 @@ Options:
                       manual file names (the choice of the file dialog).
   --events FILE       write the events to FILE as well (appended; SIGHUP
                       reopens it, for log rotation).
+  --publish mqtt://HOST:PORT/PREFIX
+                      publish every reading to the MQTT broker (mqtts:// for
+                      TLS) under the topic prefix, over the publishing
+                      settings file Publishing.cfg (which holds the user name,
+                      password and CA file). Readings wait on disk while the
+                      broker cannot be reached.
+  --station NAME      the station name in the topics (default: the setting,
+                      else the host name).
   -h, --help          this text.
 
 Events go to standard error, one line each: local date and time, then the
@@ -125,5 +139,6 @@ Exit codes:
      file path is refused
   7  an output file cannot be created or appended to
   8  the --events file cannot be opened
+  9  publishing is asked for and its settings or queue folder cannot be used
 )";
 }

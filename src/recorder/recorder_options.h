@@ -12,6 +12,8 @@ struct RecorderOptions {
     bool replace = false;
     std::string eventsPath; // empty: standard error only
     std::string outputBase; // --output-file: the file that stands for the file dialog's choice
+    std::string publishUrl; // --publish mqtt://HOST:PORT/PREFIX, over the publishing settings
+    std::string station;    // --station NAME, over the publishing settings
     bool help = false;
 };
 

@@ -1,0 +1,221 @@
+#include "publish/publish_settings.h"
+
+#include "core/runtime/program_layout.h"
+#include "core/runtime/runtime.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <charconv>
+#include <map>
+
+namespace {
+
+constexpr const char* kSection = "[PUBLISHING]";
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// KEY = "value": the quotes keep blanks at the ends of a value.
+std::string Unquoted(const std::string& text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool ToInt(const std::string& text, int& value)
+{
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+} // namespace
+
+std::string PublishSettingsReadPath()
+{
+    return ProgramFileReadPath(kPublishSettingsFile);
+}
+
+std::string PublishSettingsWritePath()
+{
+    return ProgramFilePath(kPublishSettingsFile);
+}
+
+bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error)
+{
+    settings = PublishSettings{};
+    QFile file(QString::fromStdString(path));
+    if (!file.exists())
+        return true;
+    // Written 0600; a copy that others may read is closed to them before use.
+    if ((file.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        file.setPermissions(kOwnerOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "Can not read the publishing settings " + path + ": " +
+                file.errorString().toStdString();
+        return false;
+    }
+    std::map<std::string, std::string> values;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const std::string line = Trimmed(raw.toStdString());
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line[0] == '[' || line[0] == ';' || equals == std::string::npos)
+            continue;
+        values[Trimmed(line.substr(0, equals))] = Unquoted(Trimmed(line.substr(equals + 1)));
+    }
+    const auto text = [&](const char* key, std::string& out) {
+        if (const auto it = values.find(key); it != values.end())
+            out = it->second;
+    };
+    const auto number = [&](const char* key, int& out) {
+        const auto it = values.find(key);
+        if (it == values.end())
+            return true;
+        if (ToInt(it->second, out))
+            return true;
+        error = std::string("The publishing settings ") + path + ": " + key +
+                " is not a number: " + it->second;
+        return false;
+    };
+    int enabled = settings.enabled ? 1 : 0;
+    if (!number("Enabled", enabled) || !number("QoS", settings.qos) ||
+        !number("QueueLimit", settings.queueLimit))
+        return false;
+    settings.enabled = enabled == 1;
+    text("BrokerUrl", settings.brokerUrl);
+    text("ClientId", settings.clientId);
+    text("UserName", settings.userName);
+    text("Password", settings.password);
+    text("CaFile", settings.caFile);
+    text("TopicPrefix", settings.topicPrefix);
+    text("Station", settings.station);
+    text("QueueDirectory", settings.queueDirectory);
+    return true;
+}
+
+bool SavePublishSettings(const std::string& path, const PublishSettings& s, std::string& error)
+{
+    for (const std::string* value : {&s.brokerUrl, &s.clientId, &s.userName, &s.password, &s.caFile,
+                                     &s.topicPrefix, &s.station, &s.queueDirectory}) {
+        if (HasLineBreak(*value)) {
+            error = "A publishing setting can not hold a line break.";
+            return false;
+        }
+    }
+    std::string bytes = std::string(kSection) + "\n";
+    const auto put = [&](const char* key, const std::string& value) {
+        bytes += std::string(key) + " = \"" + value + "\"\n";
+    };
+    bytes += "Enabled = " + std::to_string(s.enabled ? 1 : 0) + "\n";
+    put("BrokerUrl", s.brokerUrl);
+    put("ClientId", s.clientId);
+    put("UserName", s.userName);
+    put("Password", s.password);
+    put("CaFile", s.caFile);
+    put("TopicPrefix", s.topicPrefix);
+    put("Station", s.station);
+    bytes += "QoS = " + std::to_string(s.qos) + "\n";
+    bytes += "QueueLimit = " + std::to_string(s.queueLimit) + "\n";
+    put("QueueDirectory", s.queueDirectory);
+
+    QSaveFile file(QString::fromStdString(path));
+    // The mode is set before a byte is written: the password is never in a
+    // file that others may read, not even for a moment.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        error = "Can not save the publishing settings " + path + ": " +
+                file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string& error)
+{
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != "mqtt" && scheme != "mqtts") || parsed.host().isEmpty()) {
+        error = "The broker URL must read mqtt://HOST:PORT or mqtts://HOST:PORT: " + url;
+        return false;
+    }
+    if (!parsed.userName().isEmpty() || !parsed.password().isEmpty()) {
+        error = "The broker URL can not hold a user name or password; they belong in the "
+                "publishing settings, which only their owner can read.";
+        return false;
+    }
+    address.tls = scheme == "mqtts";
+    address.host = parsed.host().toStdString();
+    address.port = parsed.port(address.tls ? 8883 : 1883);
+    QString path = parsed.path();
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    while (path.endsWith('/'))
+        path.chop(1);
+    address.prefix = path.toStdString();
+    return true;
+}
+
+std::string BrokerUrlText(const BrokerAddress& address)
+{
+    const bool v6 = address.host.find(':') != std::string::npos;
+    return std::string(address.tls ? "mqtts://" : "mqtt://") + (v6 ? "[" : "") + address.host +
+           (v6 ? "]" : "") + ":" + std::to_string(address.port);
+}
+
+bool CheckPublishSettings(const PublishSettings& s, std::string& error)
+{
+    BrokerAddress address;
+    if (!ParseBrokerUrl(s.brokerUrl, address, error))
+        return false;
+    if (s.topicPrefix.find_first_of("+#") != std::string::npos) {
+        error = "The topic prefix can not hold + or #: " + s.topicPrefix;
+        return false;
+    }
+    if (s.qos < 0 || s.qos > 2) {
+        error = "The QoS must be 0, 1 or 2.";
+        return false;
+    }
+    if (s.queueLimit < 1) {
+        error = "The queue must hold at least one message.";
+        return false;
+    }
+    if (address.tls && !s.caFile.empty() &&
+        !QFileInfo(QString::fromStdString(s.caFile)).isReadable()) {
+        error = "Can not read the CA file " + s.caFile;
+        return false;
+    }
+    return true;
+}
+
+std::string StationName(const PublishSettings& settings)
+{
+    if (!settings.station.empty())
+        return settings.station;
+    const std::string host = QSysInfo::machineHostName().toStdString();
+    return host.empty() ? std::string("station") : host;
+}
+
+std::string ClientId(const PublishSettings& settings)
+{
+    return settings.clientId.empty() ? "quarvel-" + StationName(settings) : settings.clientId;
+}

@@ -1,0 +1,54 @@
+// The publisher's settings: their own file, Publishing.cfg, in the program
+// directory (never in the configuration file). The file holds the broker
+// password, so it is written readable and writable by its owner only (0600),
+// and a file found open to others is closed to them when it is read.
+#pragma once
+
+#include <string>
+
+struct PublishSettings {
+    bool enabled = false;
+    std::string brokerUrl = "mqtt://localhost:1883"; // mqtt://HOST[:PORT] or mqtts://HOST[:PORT]
+    std::string clientId;                            // empty: "quarvel-" and the station
+    std::string userName;
+    std::string password; // never shown, never logged
+    std::string caFile;   // mqtts: the CA certificates to trust; empty: the system's
+    std::string topicPrefix = "quarvel";
+    std::string station;        // empty: the host name
+    int qos = 1;                // 0, 1 or 2
+    int queueLimit = 200000;    // messages waiting on disk; beyond it the oldest are dropped
+    std::string queueDirectory; // empty: PublishQueue in the program directory
+};
+
+inline constexpr const char* kPublishSettingsFile = "Publishing.cfg";
+
+// Where the file is read (the program directory's, or the administrator's
+// default) and where it is written (the program directory).
+std::string PublishSettingsReadPath();
+std::string PublishSettingsWritePath();
+// Reads the file; a missing file gives the defaults (publishing off). False
+// with the reason in error when it cannot be read.
+bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error);
+// Writes the file whole (mode 0600) or leaves the old one; false with the reason.
+bool SavePublishSettings(const std::string& path, const PublishSettings& settings,
+                         std::string& error);
+
+// A broker address taken apart.
+struct BrokerAddress {
+    bool tls = false;
+    std::string host;
+    int port = 0;
+    std::string prefix; // the URL's path without its leading '/', if any
+};
+// mqtt://HOST[:PORT][/PREFIX] or mqtts://...; a user name or password in the
+// URL is refused (a command line is visible to every user of the machine).
+bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string& error);
+// The URL without a path, as status texts show it.
+std::string BrokerUrlText(const BrokerAddress& address);
+
+// Checks what a publisher needs before it starts; false with the reason.
+bool CheckPublishSettings(const PublishSettings& settings, std::string& error);
+// The station name in force: the setting, or the host name.
+std::string StationName(const PublishSettings& settings);
+// The client id in force: the setting, or "quarvel-" and the station.
+std::string ClientId(const PublishSettings& settings);

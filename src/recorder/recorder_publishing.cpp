@@ -1,0 +1,37 @@
+#include "recorder/recorder_publishing.h"
+
+#include "acquisition/events/event_log.h"
+#include "recorder/exit_codes.h"
+
+bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
+                             std::string& error)
+{
+    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error))
+        return false;
+    if (!options.publishUrl.empty()) {
+        BrokerAddress address;
+        if (!ParseBrokerUrl(options.publishUrl, address, error))
+            return false;
+        settings.brokerUrl = BrokerUrlText(address);
+        if (!address.prefix.empty())
+            settings.topicPrefix = address.prefix;
+        settings.enabled = true;
+    }
+    if (!options.station.empty())
+        settings.station = options.station;
+    return true;
+}
+
+int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher)
+{
+    PublishSettings settings;
+    std::string error;
+    if (!RecorderPublishSettings(options, settings, error) || !publisher.start(settings, error)) {
+        LogEvent("Publishing can not start: " + error);
+        return kExitPublishing;
+    }
+    if (publisher.running())
+        LogEvent("Publishing to " + publisher.status().broker + " as station " +
+                 StationName(settings) + ", topic prefix \"" + settings.topicPrefix + "\"");
+    return 0;
+}

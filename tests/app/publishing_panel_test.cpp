@@ -1,0 +1,121 @@
+// Configure > Publishing: the item after the Configure menu's own items and
+// dimmed with it; the panel never shows the saved password, keeps what was
+// typed when the settings cannot be used, and saves an owner-only file that
+// restarts the publisher; the status label follows the publisher.
+#include "app/program_publisher.h"
+#include "app/publishing_panel.h"
+#include "app/startup.h"
+#include "core/runtime/program_layout.h"
+#include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PublishingPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramLayout layout;
+        layout.resourceDirectory = QCoreApplication::applicationDirPath().toStdString();
+        layout.programDirectory = directory_.path().toStdString();
+        ASSERT_EQ(StartQuarvel(layout), 1);
+    }
+    void TearDown() override
+    {
+        StopProgramPublisher();
+        ShutDownQuarvel();
+        ResetProgramLayout();
+    }
+    QString settingsPath() const { return directory_.filePath("Publishing.cfg"); }
+    QByteArray settingsBytes() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir directory_;
+};
+
+TEST_F(PublishingPanelTest, theItemFollowsTheConfigureItemsAndIsDimmedWithTheirMenu)
+{
+    auto* configure = PanelWidget(Panels().mainPanel)->findChild<QMenu*>("MENUBAR_CONFIGURE");
+    ASSERT_NE(configure, nullptr);
+    QStringList before;
+    for (QAction* a : configure->actions())
+        before << a->text();
+    InstallPublishingMenuItem();
+    const QList<QAction*> after = configure->actions();
+    ASSERT_EQ(after.size(), before.size() + 2); // a separator and the item
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i]->text(), before[i]);
+    EXPECT_EQ(after.back()->text(), "P&ublishing...");
+    // While the menu is dimmed (a run, a locked program) the item does nothing.
+    configure->menuAction()->setEnabled(false);
+    after.back()->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(PublishingPanelTest, theSavedPasswordIsNeverShownAndBadSettingsKeepThePanelOpen)
+{
+    PublishSettings saved;
+    saved.password = "s3cret-word";
+    saved.userName = "line1";
+    std::string error;
+    ASSERT_TRUE(SavePublishSettings(settingsPath().toStdString(), saved, error)) << error;
+
+    PublishingPanel panel;
+    auto* password = panel.findChild<QLineEdit*>("PUBLISHING_PASSWORD");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    for (const QLineEdit* field : panel.findChildren<QLineEdit*>())
+        EXPECT_FALSE(field->text().contains("s3cret")) << field->objectName().toStdString();
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("s3cret"));
+    EXPECT_EQ(panel.settings().password, "s3cret-word") << "an empty field keeps it";
+
+    // A URL with credentials is refused in the panel; the file stays as it was.
+    const QByteArray before = settingsBytes();
+    panel.findChild<QCheckBox*>("PUBLISHING_ENABLED")->setChecked(true);
+    panel.findChild<QLineEdit*>("PUBLISHING_BROKER")->setText("mqtt://u:p@127.0.0.1:1");
+    panel.accept();
+    EXPECT_NE(panel.result(), QDialog::Accepted);
+    EXPECT_TRUE(panel.problem().contains("can not hold a user name or password"));
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(panel.findChild<QLineEdit*>("PUBLISHING_BROKER")->text(), "mqtt://u:p@127.0.0.1:1");
+
+    // Mended and a new password typed: saved owner-only, the publisher runs.
+    panel.findChild<QLineEdit*>("PUBLISHING_BROKER")->setText("mqtt://127.0.0.1:1");
+    panel.findChild<QLineEdit*>("PUBLISHING_QUEUE_FOLDER")->setText(directory_.filePath("queue"));
+    password->setText("new-word");
+    QWidget* status = MakePublishingStatusWidget(nullptr);
+    panel.accept();
+    EXPECT_EQ(panel.result(), QDialog::Accepted) << panel.problem().toStdString();
+    EXPECT_EQ(QFile::permissions(settingsPath()) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(settingsBytes().contains("Password = \"new-word\""));
+    EXPECT_TRUE(ProgramPublisher().running());
+    for (int i = 0; i < 50 && !ProgramPublisherStatusText().contains("not connected"); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(ProgramPublisherStatusText().startsWith("Publishing: not connected"))
+        << ProgramPublisherStatusText().toStdString();
+    EXPECT_FALSE(ProgramPublisherStatusText().contains("new-word"));
+    QCoreApplication::processEvents();
+    delete status;
+}
+
+} // namespace

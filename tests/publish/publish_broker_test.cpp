@@ -1,0 +1,357 @@
+// The real quarvel-recorder publishing to a real mosquitto broker: every
+// reading arrives in order and equals the output file rows, also when the
+// broker is away for 10 s, when the recorder is killed while the broker is
+// away, and when the broker refuses the password or its certificate is not
+// trusted (the queue keeps the readings until the settings are mended).
+#include "mqtt_test_broker.h"
+#include "recorder/exit_codes.h"
+#include "recorder/recorder_process.h"
+#include "support/sensor_sim.h"
+#include "support/test_files.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace {
+
+const char* const kSensorNames[] = {"Sensor 1", "Sensor 2"};
+
+// What one sensor's topic delivered: the rows the output file would hold,
+// in sequence order, duplicates (at least once) removed.
+struct Delivery {
+    std::vector<std::string> rows;
+    std::string problem; // a gap or a message out of order
+};
+
+Delivery Delivered(const std::vector<MqttMessage>& messages, const std::string& topic)
+{
+    Delivery d;
+    std::map<std::uint64_t, std::string> bySeq;
+    std::uint64_t highest = 0;
+    for (const MqttMessage& m : messages) {
+        if (m.topic != topic)
+            continue;
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
+        const auto seq = static_cast<std::uint64_t>(o.value("seq").toInteger());
+        std::string row;
+        for (const char* channel : {"1", "3", "16"})
+            row += std::to_string(o.value("values").toObject().value(channel).toInt()) + "\t";
+        if (seq <= highest && bySeq.count(seq) == 0 && d.problem.empty())
+            d.problem = "seq " + std::to_string(seq) + " after " + std::to_string(highest);
+        if (bySeq.count(seq) != 0 && bySeq[seq] != row && d.problem.empty())
+            d.problem = "seq " + std::to_string(seq) + " twice with other values";
+        bySeq[seq] = row;
+        highest = std::max(highest, seq);
+    }
+    std::uint64_t expected = 1;
+    for (const auto& [seq, row] : bySeq) {
+        if (seq != expected && d.problem.empty())
+            d.problem = "gap: seq " + std::to_string(seq) + " where " + std::to_string(expected) +
+                        " was due";
+        expected = seq + 1;
+        d.rows.push_back(row);
+    }
+    return d;
+}
+
+class PublishBrokerTest : public ::testing::Test {
+protected:
+    PublishBrokerTest()
+    {
+        record_ = DefaultConfigRecord();
+        for (SensorSettings& sensor : record_.sensors)
+            sensor.enable = 0;
+        OutputFileSettings& o = record_.output;
+        o.saveData = 1;
+        o.manualName = 0;
+        o.automaticName = 1;
+        o.extension = "dat";
+        o.dataSave.fill(0);
+        o.dataSave[0] = o.dataSave[2] = o.dataSave[15] = 1;
+        record_.recordMode = {2, 1, 0}; // stream
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(broker_.plainPort() > 0) << broker_.error();
+        ASSERT_TRUE(sim_.isReady()) << sim_.startError().toStdString();
+    }
+
+    // The station's folder: configuration, ComPorts.cfg (so that it is the
+    // program directory), Publishing.cfg, the queue and the output files.
+    QString prepare(const std::string& folder, const std::string& settings)
+    {
+        const std::string dir = base_.file(folder);
+        QDir().mkpath(QString::fromStdString(dir + "/out"));
+        WriteComPorts(dir, 99, "/dev/null");
+        WriteFileBytes(dir + "/Publishing.cfg",
+                       "[PUBLISHING]\nQueueDirectory = \"" + dir + "/queue\"\n" + settings);
+        record_.output.directory = dir + "/out";
+        for (int slot = 1; slot <= 2; ++slot) {
+            SensorSettings& s = record_.sensors[std::size_t(slot - 1)];
+            s.enable = 1;
+            s.protocol = 1;
+            s.ipAddress = "127.0.0.1";
+            s.portNumber = std::to_string(sim_.tcpPort(slot));
+        }
+        const std::string path = dir + "/station.cfg";
+        EXPECT_EQ(SaveConfigRecordToFile(record_, path), 0);
+        return QString::fromStdString(path);
+    }
+    QStringList plainArguments(const QString& config, const std::string& station)
+    {
+        return {config, "--publish",
+                QString::fromStdString("mqtt://127.0.0.1:" + std::to_string(broker_.plainPort()) +
+                                       "/test"),
+                "--station", QString::fromStdString(station)};
+    }
+    std::vector<std::string> fileRows(const std::string& folder, int slot)
+    {
+        return SplitOutputFile(
+                   ReadFileBytes(base_.file(folder) + "/out/_" + kSensorNames[slot - 1] + ".dat"))
+            .rows;
+    }
+    // Waits until the subscriber holds every row of both output files, then
+    // compares them.
+    void expectEveryRowDelivered(MqttSubscriber& subscriber, const std::string& folder,
+                                 const std::string& station)
+    {
+        for (int slot = 1; slot <= 2; ++slot) {
+            SCOPED_TRACE(kSensorNames[slot - 1]);
+            const std::vector<std::string> rows = fileRows(folder, slot);
+            ASSERT_GT(rows.size(), 20u);
+            const std::string topic = "test/" + station + "/" + kSensorNames[slot - 1];
+            subscriber.waitForMessages(
+                [&](const std::vector<MqttMessage>& m) {
+                    return Delivered(m, topic).rows.size() >= rows.size();
+                },
+                30000);
+            const Delivery d = Delivered(subscriber.messages(), topic);
+            EXPECT_EQ(d.problem, "");
+            EXPECT_EQ(d.rows.size(), rows.size());
+            EXPECT_TRUE(d.rows == rows) << "the messages differ from the output file rows";
+        }
+    }
+    // Waits until the subscriber holds at least count readings of sensor 1.
+    void waitForReadings(MqttSubscriber& subscriber, const std::string& station, std::size_t count)
+    {
+        const std::string topic = "test/" + station + "/Sensor 1";
+        EXPECT_TRUE(subscriber.waitForMessages(
+            [&](const std::vector<MqttMessage>& m) {
+                return std::count_if(m.begin(), m.end(), [&](const MqttMessage& x) {
+                           return x.topic == topic;
+                       }) >= static_cast<long>(count);
+            },
+            20000));
+    }
+
+    TestBroker broker_;
+    SensorSim sim_{{"--signal", "counter", "--rate", "100", "--tcp", "0", "--tcp", "0"}};
+    TemporaryDirectory base_;
+    ConfigRecord record_;
+};
+
+// A stream ended by SIGTERM: every row of both files arrives, in order, with
+// the run's start and stop events and the station's retained online state.
+TEST_F(PublishBrokerTest, everyReadingArrivesInOrderAndEqualsTheOutputFileRows)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-all");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    RecorderProcess recorder(plainArguments(prepare("a", ""), "a"));
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+    waitForReadings(subscriber, "a", 150);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_NE(recorder.errors().find("Publishing: connected to mqtt://127.0.0.1:"),
+              std::string::npos)
+        << recorder.errors();
+    expectEveryRowDelivered(subscriber, "a", "a");
+
+    std::vector<std::string> events, states;
+    for (const MqttMessage& m : subscriber.messages()) {
+        if (m.topic == "test/a/events")
+            events.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(m.payload))
+                                 .object()
+                                 .value("event")
+                                 .toString()
+                                 .toStdString());
+        if (m.topic == "test/a/state")
+            states.push_back(m.payload);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"sensor connected", "sensor connected",
+                                                "run started", "run stopped"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"online", "offline"}));
+    MqttSubscriber late(broker_.plainPort(), "test/a/state", "sub-late");
+    EXPECT_TRUE(late.waitForMessages(
+        [](const std::vector<MqttMessage>& m) { return !m.empty() && m.back().retained; }, 5000));
+}
+
+// The broker stopped for 10 s in the middle of a stream and started again:
+// nothing is lost, and the recorder tells both changes as events.
+TEST_F(PublishBrokerTest, aBrokerAwayForTenSecondsLosesNothing)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-away");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    RecorderProcess recorder(plainArguments(prepare("b", ""), "b"));
+    waitForReadings(subscriber, "b", 100);
+    broker_.stop();
+    QThread::msleep(10000);
+    ASSERT_TRUE(broker_.start()) << broker_.error();
+    EXPECT_TRUE(recorder.waitForError("Publishing: not connected")) << recorder.errors();
+    waitForReadings(subscriber, "b", fileRows("b", 1).size());
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    const std::string& events = recorder.errors();
+    EXPECT_NE(events.find("connected to", events.find("Publishing: not connected")),
+              std::string::npos)
+        << events;
+    expectEveryRowDelivered(subscriber, "b", "b");
+}
+
+// Killed with SIGKILL while the broker is away: the readings wait on disk,
+// and the next start delivers them before its own, in order.
+TEST_F(PublishBrokerTest, readingsQueuedByAKilledRecorderAreDeliveredAfterItsRestart)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-killed");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    const QString config = prepare("c", "");
+    {
+        RecorderProcess recorder(plainArguments(config, "c"));
+        waitForReadings(subscriber, "c", 50);
+        broker_.stop();
+        ASSERT_TRUE(recorder.waitForError("Publishing: not connected")) << recorder.errors();
+        QThread::msleep(2000);
+        // No reading on its way through the sinks at the moment of the kill.
+        sim_.control("fault all silence on");
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(recorder.pid()), SIGKILL);
+        recorder.finish();
+    }
+    sim_.control("fault all silence off");
+    ASSERT_TRUE(broker_.start()) << broker_.error();
+    RecorderProcess again(plainArguments(config, "c"));
+    ASSERT_TRUE(again.waitForError("queued messages from before")) << again.errors();
+    ASSERT_TRUE(again.waitForError("Recording started")) << again.errors();
+    QThread::msleep(1500);
+    again.terminate();
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(again.exitCode(), kExitDone) << again.errors();
+    expectEveryRowDelivered(subscriber, "c", "c");
+}
+
+// A wrong password and an untrusted certificate: each a clear event (the
+// password never in it); the readings wait in the queue and arrive once the
+// settings are mended.
+TEST_F(PublishBrokerTest, aRefusedPasswordOrAnUntrustedCertificateLosesNothing)
+{
+    const std::string password = broker_.value("PASSWORD");
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker_.tlsPort());
+    const auto settings = [&](const std::string& ca, const std::string& pw) {
+        return "Enabled = 1\nBrokerUrl = \"" + url + "\"\nTopicPrefix = \"test\"\n" +
+               "UserName = \"quarvel\"\nPassword = \"" + pw + "\"\nCaFile = \"" + ca + "\"\n";
+    };
+    const struct {
+        const char* station;
+        std::string ca, password, event;
+    } cases[] = {
+        {"pw", broker_.value("CA_FILE"), "wrong-" + password,
+         "not authorised (check the user name and password)"},
+        {"ca", broker_.value("OTHER_CA_FILE"), password,
+         "the broker's certificate is not trusted (check the CA file)"},
+    };
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-refused");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        record_.recordMode = {2, 1, 0};
+        const QString config = prepare(c.station, settings(c.ca, c.password));
+        const QStringList arguments = {config, "--station", c.station};
+        {
+            RecorderProcess refused(arguments);
+            ASSERT_TRUE(refused.waitForError("Recording started")) << refused.errors();
+            EXPECT_TRUE(refused.waitForError(c.event)) << refused.errors();
+            QThread::msleep(1000);
+            refused.terminate();
+            ASSERT_TRUE(refused.finish(20000));
+            EXPECT_EQ(refused.exitCode(), kExitDone) << refused.errors();
+            EXPECT_NE(refused.errors().find("messages wait in the queue for the next start"),
+                      std::string::npos)
+                << refused.errors();
+            EXPECT_EQ(refused.errors().find(password), std::string::npos)
+                << "the password is never written";
+        }
+        // Nothing arrived; after mending the settings, everything does.
+        EXPECT_EQ(Delivered(subscriber.messages(), std::string("test/") + c.station + "/Sensor 1")
+                      .rows.size(),
+                  0u);
+        prepare(c.station, settings(broker_.value("CA_FILE"), password));
+        RecorderProcess mended(arguments);
+        ASSERT_TRUE(mended.waitForError("Recording started")) << mended.errors();
+        QThread::msleep(1000);
+        mended.terminate();
+        ASSERT_TRUE(mended.finish());
+        expectEveryRowDelivered(subscriber, c.station, c.station);
+    }
+}
+
+// A queue bound reached while the broker refuses the station: the oldest
+// readings are dropped, the recorder says so at once, and once the broker
+// takes messages again an event tells how many; the newest readings arrive.
+TEST_F(PublishBrokerTest, aFullQueueDropsTheOldestAndAnEventSaysHowMany)
+{
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker_.tlsPort());
+    const auto settings = [&](const std::string& pw) {
+        return "Enabled = 1\nBrokerUrl = \"" + url + "\"\nTopicPrefix = \"test\"\n" +
+               "UserName = \"quarvel\"\nPassword = \"" + pw + "\"\nCaFile = \"" +
+               broker_.value("CA_FILE") + "\"\nQueueLimit = 40\n";
+    };
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-full");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    const QStringList arguments = {prepare("full", settings("wrong")), "--station", "full"};
+    {
+        RecorderProcess refused(arguments);
+        EXPECT_TRUE(refused.waitForError("the queue is full (limit 40)")) << refused.errors();
+        refused.terminate();
+        ASSERT_TRUE(refused.finish(20000));
+    }
+    prepare("full", settings(broker_.value("PASSWORD")));
+    RecorderProcess mended(arguments);
+    ASSERT_TRUE(mended.waitForError("oldest queued messages were dropped")) << mended.errors();
+    mended.terminate();
+    ASSERT_TRUE(mended.finish());
+    std::string dropped;
+    subscriber.waitForMessages(
+        [&](const std::vector<MqttMessage>& m) {
+            for (const MqttMessage& x : m)
+                if (x.topic == "test/full/events" &&
+                    x.payload.find("messages dropped") != std::string::npos)
+                    dropped = x.payload;
+            return !dropped.empty();
+        },
+        10000);
+    const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromStdString(dropped)).object();
+    const QString text = event.value("text").toString();
+    EXPECT_TRUE(text.endsWith("oldest queued messages were dropped: the queue was full (limit 40)"))
+        << dropped;
+    EXPECT_GT(text.section(' ', 0, 0).toInt(), 0) << dropped;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
