@@ -39,6 +39,12 @@ void SetPacingClock(PacingClock* clock); // nullptr: the cycle's own timer; not 
 
 // Waits for the pacing tick, then for the end of a pause; returns at once
 // when the run flag becomes 0.
+// What the waits of a cycle wait for arrives as events (the pacing tick, the
+// operator's Pause, Continue and Stop, a reconnect try's timer), so they sleep
+// up to kIdleWaitBound between events. The bound is what sinks that catch up
+// on their own time (a troubled output file tried again four times a second,
+// a display refresh put off to the next 25 Hz slot) may be late by.
+constexpr double kIdleWaitBound = 0.25; // seconds
 void WaitForPacing();
 // The stream request with parameter 1 to every active slot through a full
 // exchange. A slot that does not answer is reported (StreamNotStarted, "CONNECTION

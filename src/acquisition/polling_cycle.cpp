@@ -59,13 +59,13 @@ void WaitForPacing()
 {
     const RunState& run = TheRunState();
     while (run.pacingFlag == 1) {
-        ProcessSystemEvents();
+        ProcessSystemEventsFor(kIdleWaitBound);
         CatchUpSinks(false);
         if (run.runFlag != 1)
             return;
     }
     while (run.pauseFlag == 1) {
-        ProcessSystemEvents();
+        ProcessSystemEventsFor(kIdleWaitBound);
         CatchUpSinks(false);
         if (run.runFlag != 1)
             return;

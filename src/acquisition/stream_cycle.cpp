@@ -88,7 +88,7 @@ void RunStreamCycle()
         }
         CatchUpSinks(false);
         while (run.pauseFlag == 1) {
-            ProcessSystemEvents();
+            ProcessSystemEventsFor(kIdleWaitBound);
             CatchUpSinks(false);
             if (run.runFlag != 1)
                 break;

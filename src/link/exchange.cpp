@@ -31,7 +31,7 @@ bool WaitForBytes(SlotTransport& transport, int slot, int needed, double limit)
     for (;;) {
         transport.refreshCount(slot);
         if (link.receiveCount < needed)
-            ProcessSystemEvents();
+            ProcessSystemEventsFor(limit - (Timer() - ex.waitStart));
         transport.refreshCount(slot);
         ex.elapsed = Timer() - ex.waitStart;
         if (ex.elapsed > limit) {

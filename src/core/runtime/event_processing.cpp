@@ -6,15 +6,22 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Single-shot timer that bounds the idle wait of ProcessSystemEvents.
+constexpr double kDefaultIdleWait = 0.010; // seconds
+constexpr double kLongestIdleWait = 60.0;
+
+// Single-shot timer that bounds the idle wait of ProcessSystemEvents. Precise:
+// a caller's bound is often the time left until its deadline.
 QTimer& WakeUpTimer()
 {
     static QTimer* timer = [] {
         auto* t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
-        t->setInterval(10);
+        t->setTimerType(Qt::PreciseTimer);
         return t;
     }();
     return *timer;
@@ -31,17 +38,27 @@ QTimer& WakeUpTimer()
 //     data keeps arriving never waits; events that the callbacks just posted
 //     are taken by the next call.
 //  3. If nothing was ready, the call blocks in the dispatcher until the next
-//     event arrives, bounded by a 10 ms single-shot timer, delivers that event
-//     and returns. An idle caller therefore sleeps instead of spinning a core.
+//     event arrives, bounded by a single-shot timer (10 ms, or the caller's
+//     bound), delivers that event and returns. An idle caller therefore
+//     sleeps instead of spinning a core.
 int ProcessSystemEvents()
+{
+    return ProcessSystemEventsFor(kDefaultIdleWait);
+}
+
+int ProcessSystemEventsFor(double seconds)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr)
         return 0;
     if (dispatcher->processEvents(QEventLoop::AllEvents))
         return 0;
+    // A bound below 1 ms would be a 0 ms timer: a busy loop. The caller
+    // tests its own time after the call.
+    const double bounded = std::clamp(seconds, 0.001, kLongestIdleWait);
+    const int ms = static_cast<int>(std::ceil(bounded * 1000.0));
     QTimer& wakeUp = WakeUpTimer();
-    wakeUp.start();
+    wakeUp.start(ms);
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     wakeUp.stop();
     return 0;

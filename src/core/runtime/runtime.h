@@ -9,6 +9,11 @@
 // Runs every pending event and callback and returns at once; when none was
 // pending, waits for the next one for at most about 10 ms instead of spinning.
 int ProcessSystemEvents();
+// The same, waiting at most `seconds` (0 to 60) when nothing was pending. A
+// caller whose state changes only through events (timers, arriving bytes,
+// operator input) waits as long as it can afford; one that waits for a moment
+// passes the time left until it.
+int ProcessSystemEventsFor(double seconds);
 
 double Timer(); // seconds since an arbitrary origin, never decreasing
 

@@ -189,7 +189,7 @@ int ConnectToTCPServer(std::uint32_t& handle, int port, const std::string& host,
             raw->abort();
             return kTcpTimeOutErr;
         }
-        ProcessSystemEvents();
+        ProcessSystemEventsFor(static_cast<double>(timeoutMs - clock.elapsed()) / 1000.0);
     }
 
     const std::uint32_t newHandle = NextHandle();

@@ -18,12 +18,16 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStringDecoder>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,33 +50,155 @@ QString ResolvePath(const std::string& file)
     return uip::ToQ(ResourceDirectory()) + QLatin1Char('/') + name;
 }
 
-// The bytes of a resource file, read once and kept while the file is unchanged;
-// every load builds a fresh widget tree from them.
-bool ReadResource(const QString& path, QByteArray& bytes)
+// What a resource file holds, read and split once and kept while the file is
+// unchanged: each panel as a document of its own, so that a load builds only
+// the panel asked for, never the file's other panels. Every load still builds
+// a fresh widget tree.
+struct SplitResource {
+    QDateTime modified;
+    qint64 size = -1;
+    int status = UIE_NO_ERROR; // UIE_BAD_RESOURCE for a file that is no panel file
+    QString error;
+    std::map<int, QByteArray> panels; // by resource number
+};
+
+// The resource number of the panel element that `panel` holds, or -1: the
+// panel's own "resourceNumber" property.
+int ResourceNumberOf(const QString& panel)
 {
-    struct Cached {
-        QDateTime modified;
-        qint64 size = -1;
-        QByteArray bytes;
+    QXmlStreamReader reader(panel);
+    int depth = 0;
+    bool inNumberProperty = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2 && reader.name() == QLatin1String("property"))
+                inNumberProperty = reader.attributes().value(QLatin1String("name")) ==
+                                   QLatin1String("resourceNumber");
+            else if (depth == 3 && inNumberProperty && reader.name() == QLatin1String("number")) {
+                bool ok = false;
+                const int number = reader.readElementText().trimmed().toInt(&ok);
+                return ok ? number : -1;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                inNumberProperty = false;
+            --depth;
+        }
+    }
+    return -1;
+}
+
+// A file is <ui> around one root widget whose child widgets are the panels.
+// Each panel's document is the file's text with every other panel cut out, so
+// that what the panel holds reaches the loader unchanged. Panel files are
+// UTF-8, as Qt Designer writes them.
+void Split(const QByteArray& bytes, SplitResource& split)
+{
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);
+    if (decode.hasError()) {
+        split.status = UIE_BAD_RESOURCE;
+        split.error = QStringLiteral("not UTF-8 text");
+        return;
+    }
+    struct Span {
+        qsizetype begin;
+        qsizetype end;
     };
-    static std::map<QString, Cached> cache;
+    std::vector<Span> spans; // of the root widget's child widgets
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    bool rootSeen = false; // the first widget in <ui>: its child widgets are the panels
+    bool inRoot = false;
+    qsizetype before = 0; // where the token just read began
+    while (!reader.atEnd()) {
+        before = reader.characterOffset();
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const bool wrongRoot = depth == 1 && reader.name() != QLatin1String("ui");
+            if (wrongRoot) {
+                split.status = UIE_BAD_RESOURCE;
+                split.error = QStringLiteral("no <ui> element");
+                return;
+            }
+            if (depth == 2 && !rootSeen && reader.name() == QLatin1String("widget"))
+                rootSeen = inRoot = true;
+            // The reader may have taken the start tag's '<' with the text before it.
+            if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
+                spans.push_back({text.lastIndexOf(QLatin1Char('<'), before), -1});
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
+                spans.back().end = reader.characterOffset();
+            if (depth == 2)
+                inRoot = false;
+            --depth;
+        }
+    }
+    if (reader.hasError()) {
+        split.status = UIE_BAD_RESOURCE;
+        split.error =
+            QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        return;
+    }
+    if (!rootSeen) {
+        split.status = UIE_BAD_RESOURCE;
+        split.error = QStringLiteral("no root widget");
+        return;
+    }
+    for (const Span& panel : spans) {
+        const int number = ResourceNumberOf(text.mid(panel.begin, panel.end - panel.begin));
+        if (number < 0 || split.panels.count(number) != 0)
+            continue; // the first panel with the number is the one found
+        QString document;
+        document.reserve(text.size());
+        qsizetype from = 0;
+        for (const Span& other : spans) {
+            if (&other == &panel)
+                continue;
+            document += QStringView(text).mid(from, other.begin - from);
+            from = other.end;
+        }
+        document += QStringView(text).mid(from);
+        split.panels[number] = document.toUtf8();
+    }
+}
+
+// The document of one panel of a resource file: UIE_NO_ERROR and its bytes,
+// UIE_RESOURCE_FILE_NOT_FOUND, UIE_BAD_RESOURCE (with `why`) or
+// UIE_RESOURCE_NOT_FOUND.
+int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes, QString& why)
+{
+    static std::map<QString, SplitResource> cache;
     const QFileInfo info(path);
     if (!info.isFile())
-        return false;
+        return UIE_RESOURCE_FILE_NOT_FOUND;
     const QString key = info.absoluteFilePath();
-    Cached& entry = cache[key];
+    SplitResource& entry = cache[key];
     if (entry.size != info.size() || entry.modified != info.lastModified()) {
         QFile file(key);
         if (!file.open(QIODevice::ReadOnly)) {
             cache.erase(key);
-            return false;
+            return UIE_RESOURCE_FILE_NOT_FOUND;
         }
-        entry.bytes = file.readAll();
+        entry = SplitResource{};
+        Split(file.readAll(), entry);
         entry.size = info.size();
         entry.modified = info.lastModified();
     }
-    bytes = entry.bytes;
-    return true;
+    if (entry.status != UIE_NO_ERROR) {
+        why = path + QStringLiteral(": ") + entry.error;
+        return entry.status;
+    }
+    const auto found = entry.panels.find(resourceNumber);
+    if (found == entry.panels.end()) {
+        why = QStringLiteral("%1 has no panel number %2").arg(path).arg(resourceNumber);
+        return UIE_RESOURCE_NOT_FOUND;
+    }
+    bytes = found->second;
+    return UIE_NO_ERROR;
 }
 
 QUiLoader& Loader()
@@ -107,20 +233,6 @@ uip::Kind KindOf(QWidget* w)
         return Kind::Label;
     }
     return Kind::Other;
-}
-
-QWidget* PanelInRoot(QWidget* root, int resourceNumber)
-{
-    for (QObject* child : root->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget == nullptr)
-            continue;
-        bool ok = false;
-        const int number = widget->property("resourceNumber").toInt(&ok);
-        if (ok && number == resourceNumber)
-            return widget;
-    }
-    return nullptr;
 }
 
 // Every registered name with the prefix, found among the panel's descendants.
@@ -237,17 +349,20 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
 
     const QString path = ResolvePath(resourceFile);
     QByteArray bytes;
-    if (!ReadResource(path, bytes))
-        return Fail(UIE_RESOURCE_FILE_NOT_FOUND, QStringLiteral("cannot read %1").arg(path));
+    QString why;
+    const int read = ReadPanelDocument(path, resourceNumber, bytes, why);
+    if (read == UIE_RESOURCE_FILE_NOT_FOUND)
+        return Fail(read, QStringLiteral("cannot read %1").arg(path));
+    if (read != UIE_NO_ERROR)
+        return Fail(read, why);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     const std::unique_ptr<QWidget> root(Loader().load(&buffer));
     if (root == nullptr)
         return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": ") + Loader().errorString());
-    QWidget* widget = PanelInRoot(root.get(), resourceNumber);
+    QWidget* widget = root->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     if (widget == nullptr)
-        return Fail(UIE_RESOURCE_NOT_FOUND,
-                    QStringLiteral("%1 has no panel number %2").arg(path).arg(resourceNumber));
+        return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": the panel was not built"));
 
     uip::Panel record;
     std::map<int, QObject*> controls;

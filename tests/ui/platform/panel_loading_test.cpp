@@ -72,6 +72,20 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("this is not a panel file");
     garbage.close();
+    const auto written = [&dir](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName().toStdString();
+    };
+    QFile whole(QString::fromStdString(TestFile()));
+    EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray test = whole.readAll();
+    const std::string cutOff = written("CutOff.uir", test.left(test.size() / 2));
+    const std::string notUi = written("NotUi.uir", "<widget class=\"QWidget\" name=\"X\"/>");
+    const std::string noRoot = written("NoRoot.uir", "<ui version=\"4.0\"><class>X</class></ui>");
+    const std::string latin1 = written("Latin1.uir", QByteArray(test).replace("Controls", "\xb0"
+                                                                                          "C"));
     const std::string noMenuItem =
         ChangedCopy(dir, "NoMenuItem.uir", "<action name=\"MENUBAR_TFILE_TWO\">",
                     "<action name=\"MENUBAR_TFILE_SECOND\">");
@@ -89,6 +103,10 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         {"missing file in the program directory", "NoSuchPanels.uir", RES_MAIN, 0,
          UIE_RESOURCE_FILE_NOT_FOUND},
         {"not a panel file", garbage.fileName().toStdString(), RES_MAIN, 0, UIE_BAD_RESOURCE},
+        {"file cut off", cutOff, RES_MAIN, 0, UIE_BAD_RESOURCE},
+        {"root element not <ui>", notUi, RES_MAIN, 0, UIE_BAD_RESOURCE},
+        {"<ui> without a root widget", noRoot, RES_MAIN, 0, UIE_BAD_RESOURCE},
+        {"not UTF-8", latin1, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
         {"missing resource number", TestFile(), 99, 0, UIE_RESOURCE_NOT_FOUND},
         {"missing control", TestFile(), RES_MISSING_CONTROL, 0, UIE_INVALID_CONTROL},
         {"missing control, child panel", TestFile(), RES_MISSING_CONTROL, main,
@@ -107,6 +125,27 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         EXPECT_EQ(TopLevelCount(), topLevels);
         EXPECT_EQ(PanelWidget(main)->children().size(), mainChildren);
     }
+}
+
+// A panel is built from the file's own text with the other panels left out:
+// spaces around a text and characters beyond ASCII arrive as written.
+TEST_F(PlatformTest, aPanelsTextsReachItUnchanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file =
+        ChangedCopy(dir, "Texts.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"text\"><string>  Check  it </string>");
+    const std::string titled = ChangedCopy(dir, "Titled.uir", "<string>Controls</string>",
+                                           "<string>Temp \xc2\xb0"
+                                           "C</string>");
+    const int spaces = LoadPanel(0, file, RES_CONTROLS);
+    const int degrees = LoadPanel(0, titled, RES_CONTROLS);
+    ASSERT_GT(spaces, 0) << LastPanelLoadError();
+    ASSERT_GT(degrees, 0) << LastPanelLoadError();
+    EXPECT_EQ(ControlWidget(spaces, TCTRL_CHECK)->property("text").toString(), "  Check  it ");
+    EXPECT_EQ(PanelWidget(degrees)->windowTitle(), QString::fromUtf8("Temp \xc2\xb0"
+                                                                     "C"));
 }
 
 TEST_F(PlatformTest, childShowsOnlyWhileItsParentShowsAndIsDiscardedWithIt)
