@@ -13,6 +13,8 @@ packages=(
   util-linux socat poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
   cups printer-driver-cups-pdf libcups2-dev
+  # The accessibility test: a real accessibility bus, a window manager, a private session bus.
+  at-spi2-core python3-pyatspi openbox dbus dbus-x11
 )
 
 missing=()
