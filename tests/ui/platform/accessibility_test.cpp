@@ -19,6 +19,14 @@ QAccessibleInterface* Accessible(QWidget* widget)
     return QAccessible::queryAccessibleInterface(widget);
 }
 
+// The accessibility toggle action, as a screen reader's user gives it.
+void ToggleThroughAccessibility(QWidget* widget)
+{
+    QAccessibleActionInterface* actions = Accessible(widget)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+}
+
 QString AccessibleText(QWidget* widget)
 {
     QAccessibleTextInterface* text = Accessible(widget)->textInterface();
@@ -140,13 +148,13 @@ TEST_F(PlatformTest, modalPopupHoldsOffAccessibilityActions)
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(InstallPopup(popup), 0);
 
-    Accessible(box)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ToggleThroughAccessibility(box);
     item->trigger();
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(Events().empty());
 
     RemovePopup(popup);
-    Accessible(box)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ToggleThroughAccessibility(box);
     item->trigger();
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(Count(UiEventRecord::Control, TCTRL_CHECK, EVENT_COMMIT), 1);
