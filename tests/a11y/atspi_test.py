@@ -94,6 +94,10 @@ def main():
     os.makedirs(SHOTS, exist_ok=True)
     try:
         run(children, program_dir)
+    except Exception:
+        if os.environ.get("DISPLAY"):
+            screenshot("failure")
+        raise
     finally:
         for child in reversed(children):
             if child.poll() is None:
@@ -180,8 +184,12 @@ def run(children, program_dir):
                 return
         raise AssertionError("%s has no action %s" % (acc.name, names))
 
-    def dialog(title):
-        return find(title, "dialog")
+    def dialog(title):  # a panel or prompt is a dialog, a message box an alert; shown
+        for role in ("dialog", "alert"):
+            found = find(title, role)
+            if found is not None and found.getState().contains(pyatspi.STATE_SHOWING):
+                return found
+        return None
 
     main_window = wait_for(lambda: find("main window"), 30, "the main window")
     wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
@@ -236,7 +244,7 @@ def run(children, program_dir):
 
     def item(name):
         return pyatspi.utils.findDescendant(
-            menu_bar, lambda a: a is not None and a.name.replace("&", "") == name)
+            menu_bar, lambda a: a is not None and a.name.replace("&", "").rstrip(".") == name)
 
     wait_for(lambda: sensitive(item("Start recording")), 30, "the run to end")
 
@@ -250,7 +258,7 @@ def run(children, program_dir):
 
     # The protection box, ticked through its accessibility action.
     act(item("Change password"), "press", "click")
-    change = wait_for(lambda: dialog("Change password"), 20, "the change-password panel")
+    change = wait_for(lambda: dialog("change-password panel"), 20, "the change-password panel")
     current = find("current password field", within=change)
     relations = [r for r in current.getRelationSet()
                  if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
@@ -262,22 +270,21 @@ def run(children, program_dir):
     protection = find("protection checkbox", within=change)
     wait_for(lambda: sensitive(protection), 10, "the protection box available")
     act(protection, "toggle", "press", "click")
-    wait_for(lambda: not sensitive(item("File menu") or find("File menu")), 10,
-             "File dimmed")
-    check(not sensitive(find("File menu", within=menu_bar)), "File menu dimmed")
-    check(not sensitive(find("Configure menu", within=menu_bar)), "Configure menu dimmed")
+    wait_for(lambda: not sensitive(item("File")), 10, "File dimmed")
+    check(not sensitive(item("File")), "File menu dimmed")
+    check(not sensitive(item("Configure")), "Configure menu dimmed")
     check(sensitive(item("Enter password")), "Enter password available")
 
     # Modality holds against accessibility actions: no second modal panel.
     act(item("Enter password"), "press", "click")
     time.sleep(1.0)
-    check(dialog("Enter password") is None, "no panel opens over a modal one")
+    check(dialog("password entry panel") is None, "no panel opens over a modal one")
     key("Escape")
-    wait_for(lambda: dialog("Change password") is None, 10, "the change-password panel to close")
+    wait_for(lambda: dialog("change-password panel") is None, 10, "the change-password panel to close")
 
     # A warning: a wrong password.
     act(item("Enter password"), "press", "click")
-    entry_panel = wait_for(lambda: dialog("Enter password"), 20, "the password entry panel")
+    entry_panel = wait_for(lambda: dialog("password entry panel"), 20, "the password entry panel")
     screenshot("password-entry")
     field = find("password field", within=entry_panel)
     field.queryEditableText().setTextContents("wrong")

@@ -5,9 +5,11 @@
 #   run-atspi-test.sh BIN_DIR SCREENSHOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb openbox dbus-run-session xdotool xprop xwininfo import python3; do
+# Debian's own Python: python3-pyatspi is installed for it.
+python=/usr/bin/python3
+for tool in Xvfb openbox dbus-run-session xdotool xprop xwininfo import "$python"; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
-python3 -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is missing: run scripts/install-deps.sh" >&2; exit 1; }
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is missing: run scripts/install-deps.sh" >&2; exit 1; }
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY
-exec dbus-run-session -- python3 "$here/atspi_test.py" "$@"
+exec dbus-run-session -- "$python" "$here/atspi_test.py" "$@"

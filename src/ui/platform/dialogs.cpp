@@ -78,13 +78,15 @@ public:
         QInputDialog dialog(uip::DialogOwner());
         dialog.setWindowTitle(uip::ToQ(title));
         dialog.setWindowFlags(kDialogFlags);
-        dialog.setMinimumWidth(WidthForTitle(dialog));
         dialog.setLabelText(uip::ToQ(message));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
         const std::size_t capacity = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);
-        if (auto* entry = dialog.findChild<QLineEdit*>())
+        if (auto* entry = dialog.findChild<QLineEdit*>()) {
             entry->setMaxLength(static_cast<int>(capacity));
+            // The dialog's layout fixes its size: the entry makes it wide enough for the title.
+            entry->setMinimumWidth(WidthForTitle(dialog));
+        }
         answer.clear();
         if (dialog.exec() == QDialog::Accepted)
             answer = CutToCapacity(uip::FromQ(dialog.textValue()), capacity);
