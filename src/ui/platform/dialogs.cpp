@@ -35,6 +35,7 @@ int WidthForTitle(const QWidget& dialog)
 void FitTitle(QMessageBox& box)
 {
     box.setWindowFlags(kDialogFlags);
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize); // no maximise button either
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(
             new QSpacerItem(WidthForTitle(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
@@ -79,6 +80,8 @@ public:
         dialog.setWindowTitle(uip::ToQ(title));
         dialog.setWindowFlags(kDialogFlags);
         dialog.setLabelText(uip::ToQ(message));
+        if (dialog.layout() != nullptr)
+            dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
         const std::size_t capacity = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);

@@ -95,6 +95,9 @@ int InstallPopup(int panel)
             w->setWindowFlags(kPopupFlags);
             w->setGeometry(geometry);
         }
+        // Its size is that of its layout: a window manager that ignores the
+        // flags above still offers no maximise button for a fixed size.
+        w->setFixedSize(w->size());
         PlaceOverOwner(w, OwnerOf(w), !p->placedByProgram);
         w->setWindowModality(Qt::ApplicationModal);
         uip::PopupStack().push_back(panel);
@@ -119,6 +122,8 @@ int RemovePopup(int panelOrZero)
     if (const uip::Panel* p = uip::FindPanel(panel)) {
         p->widget->hide();
         p->widget->setWindowModality(Qt::NonModal);
+        p->widget->setMinimumSize(0, 0);
+        p->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     if (!stack.empty()) {
         if (const uip::Panel* top = uip::FindPanel(stack.back()))
