@@ -253,6 +253,12 @@ def run(children, program_dir):
     key("ctrl+shift+s")
     info_box = wait_for(lambda: dialog("INFO!"), 20, "the INFO! message")
     screenshot("message-info")
+    box = info_box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    window = main_window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    centre = (box.x + box.width // 2, box.y + box.height // 2)
+    check(window.x <= centre[0] <= window.x + window.width and
+          window.y <= centre[1] <= window.y + window.height,
+          "message box opens over the main window")
     act(find("OK", "push button", info_box), "press")
     wait_for(lambda: dialog("INFO!") is None, 20, "the INFO! message to close")
 
