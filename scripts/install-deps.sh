@@ -15,6 +15,8 @@ packages=(
   cups printer-driver-cups-pdf libcups2-dev
   # publishing: the MQTT client library; a broker and openssl for the tests
   libmosquitto-dev mosquitto openssl
+  # The accessibility test: a real accessibility bus, a window manager, a private session bus.
+  at-spi2-core python3-pyatspi openbox dbus dbus-x11
 )
 
 missing=()

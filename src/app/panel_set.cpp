@@ -10,6 +10,7 @@
 
 #include "core/runtime/program_layout.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -35,6 +36,22 @@ void NameSlotPanel(int panel, int slot)
             widget->setAccessibleName(widget->accessibleName() + suffix);
     }
     panelWidget->setAccessibleName(panelWidget->accessibleName() + QStringLiteral(" %1").arg(slot));
+}
+
+// The three pages are named as the View menu items that show them.
+void NamePagesAfterViewItems()
+{
+    const PanelRegistry& r = Panels();
+    const int menuBar = GetPanelMenuBar(r.mainPanel);
+    const std::pair<int, int> pages[] = {{r.firstPage, MENUBAR_VIEW_PAGE1},
+                                         {r.secondPage, MENUBAR_VIEW_PAGE2},
+                                         {r.summaryPage, MENUBAR_VIEW_SUMMARY}};
+    for (const auto& [page, item] : pages) {
+        QWidget* widget = PanelWidget(page);
+        const QAction* action = MenuItemAction(menuBar, item);
+        if (widget != nullptr && action != nullptr)
+            widget->setAccessibleName(action->text().remove(QLatin1Char('&')));
+    }
 }
 
 struct LoadStep {
@@ -156,6 +173,7 @@ void InitPanelLayout()
 
     for (int page : {r.firstPage, r.secondPage, r.summaryPage})
         SetPanelPos(page, 22, 0);
+    NamePagesAfterViewItems();
 
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         const int inPage = (slot - 1) % 4; // 0 to 3 within its page

@@ -47,6 +47,7 @@ void BindControlCaptions(int panel)
         if (!control)
             continue;
         new CaptionFollower(caption, control);
+        caption->setBuddy(control); // the caption labels the control for screen readers
         caption->setVisible(control->isVisibleTo(panelWidget));
     }
 }

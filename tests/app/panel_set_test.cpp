@@ -7,10 +7,12 @@
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QWidget>
@@ -350,4 +352,44 @@ TEST_F(PanelSet, captionsAreShownAndHiddenWithTheirControls)
     SetCtrlAttribute(setup, COMCONFP_IPADDRESS, ATTR_VISIBLE, 1);
     EXPECT_FALSE(server->isHidden());
     Combo_DiscardComboBox(setup, COMCONFP_IPADDRESS);
+}
+
+// Screen readers: every input of every panel is labelled by its caption (a
+// combo box is otherwise known only by its current value), and the pages are
+// named as the View menu items that show them.
+TEST_F(PanelSet, everyInputIsLabelledByItsCaptionAndPagesAreNamedAsTheirViewItems)
+{
+    const PanelRegistry& r = panels();
+    std::vector<int> all = {r.mainPanel,  r.sensorConfig,    r.productParameter, r.outputFile,
+                            r.recordMode, r.connectionSetup, r.passwordEntry,    r.changePassword};
+    for (int slot = 1; slot <= 8; ++slot)
+        all.push_back(r.sensorSlot[Index(slot)]);
+    int inputs = 0;
+    for (int panel : all) {
+        for (QWidget* w : PanelWidget(panel)->findChildren<QWidget*>()) {
+            const bool input = qobject_cast<QComboBox*>(w) != nullptr ||
+                               qobject_cast<QSpinBox*>(w) != nullptr ||
+                               (qobject_cast<QLineEdit*>(w) != nullptr &&
+                                qobject_cast<QComboBox*>(w->parentWidget()) == nullptr);
+            if (!input || !w->objectName().contains('_') || w->objectName().startsWith("qt_"))
+                continue;
+            ++inputs;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            const bool labelled = !a->relations(QAccessible::Label).isEmpty();
+            // A combo box reads as its current value: only its caption tells what it is.
+            // A field beside a check box (product parameters) has a name of its own.
+            if (qobject_cast<QComboBox*>(w) != nullptr)
+                EXPECT_TRUE(labelled) << w->objectName().toStdString();
+            else
+                EXPECT_TRUE(labelled || !w->accessibleName().isEmpty())
+                    << w->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(inputs, 8 * 6);
+
+    const std::pair<int, const char*> pages[] = {
+        {r.firstPage, "Sensors 1-4"}, {r.secondPage, "Sensors 5-8"}, {r.summaryPage, "Summary"}};
+    for (const auto& [page, name] : pages)
+        EXPECT_EQ(PanelWidget(page)->accessibleName().toStdString(), name);
 }

@@ -2,6 +2,7 @@
 // hold numbers; text fields, text displays, captions and combo boxes hold
 // texts (a number given to them is shown in decimal). Setting a value never
 // runs a callback.
+#include "ui/platform/display_text.h"
 #include "ui/platform/ui_state.h"
 
 #include <QAbstractButton>
@@ -44,7 +45,7 @@ bool TextOf(const Control& c, QString& text)
     case Kind::Text: text = static_cast<QLineEdit*>(w)->text(); return true;
     case Kind::Label:
     case Kind::Numeric:
-    case Kind::Led: text = static_cast<QLabel*>(w)->text(); return true;
+    case Kind::Led: text = uip::DisplayText(static_cast<QLabel*>(w)); return true;
     case Kind::Combo:
     case Kind::Ring: text = static_cast<QComboBox*>(w)->currentText(); return true;
     case Kind::TextBox:
@@ -63,7 +64,7 @@ int SetText(Control& c, const QString& text)
     QWidget* w = c.widget;
     switch (c.kind) {
     case Kind::Text: static_cast<QLineEdit*>(w)->setText(text); return UIE_NO_ERROR;
-    case Kind::Label: static_cast<QLabel*>(w)->setText(text); return UIE_NO_ERROR;
+    case Kind::Label: uip::SetDisplayText(static_cast<QLabel*>(w), text); return UIE_NO_ERROR;
     case Kind::Combo: static_cast<QComboBox*>(w)->setEditText(text); return UIE_NO_ERROR;
     case Kind::Button: static_cast<QAbstractButton*>(w)->setText(text); return UIE_NO_ERROR;
     case Kind::TextBox:
@@ -107,7 +108,7 @@ int SetInt(Control& c, int value)
     case Kind::Numeric:
         c.number = value;
         c.numberIsDouble = false;
-        static_cast<QLabel*>(w)->setText(QString::number(value));
+        uip::SetDisplayText(static_cast<QLabel*>(w), QString::number(value));
         return UIE_NO_ERROR;
     case Kind::Led:
         c.number = value != 0 ? 1 : 0;
@@ -171,7 +172,7 @@ int SetCtrlVal(int panel, int control, double value)
     case Kind::Numeric:
         c->number = value;
         c->numberIsDouble = true;
-        static_cast<QLabel*>(c->widget.data())->setText(FormatNumber(value));
+        uip::SetDisplayText(static_cast<QLabel*>(c->widget.data()), FormatNumber(value));
         return UIE_NO_ERROR;
     case Kind::CheckBox:
     case Kind::Ring:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,21 +18,57 @@
 
 namespace {
 
+// Blocking dialogs have a title and a close box; no minimise or maximise.
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Width a window needs for its whole title beside the window manager's buttons
+// (the title font is the window manager's: counted a fifth wider than ours).
+int WidthForTitle(const QWidget& dialog)
+{
+    constexpr int kFrameButtons = 160;
+    const int text = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+    return text + text / 5 + kFrameButtons;
+}
+
+// A message box sizes itself: a spacer across its grid makes it wide enough.
+void FitTitle(QMessageBox& box)
+{
+    box.setWindowFlags(kDialogFlags);
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize); // no maximise button either
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(WidthForTitle(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The icon that goes with a message's title: "ATTENTION!" warns, "ERROR" is critical.
+QMessageBox::Icon IconFor(const std::string& title, QMessageBox::Icon otherwise)
+{
+    if (title == "ATTENTION!")
+        return QMessageBox::Warning;
+    if (title == "ERROR")
+        return QMessageBox::Critical;
+    return otherwise;
+}
+
 class QtDialogs : public DialogSeam {
 public:
     void message(const std::string& title, const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Information, uip::ToQ(title), uip::ToQ(text), QMessageBox::Ok,
-                        uip::DialogOwner());
+        QMessageBox box(IconFor(title, QMessageBox::Information), uip::ToQ(title), uip::ToQ(text),
+                        QMessageBox::Ok, uip::DialogOwner());
         box.setTextFormat(Qt::PlainText);
+        FitTitle(box);
         box.exec();
     }
 
     int confirm(const std::string& title, const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Question, uip::ToQ(title), uip::ToQ(text),
+        QMessageBox box(IconFor(title, QMessageBox::Question), uip::ToQ(title), uip::ToQ(text),
                         QMessageBox::Yes | QMessageBox::No, uip::DialogOwner());
         box.setTextFormat(Qt::PlainText);
+        FitTitle(box);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? 1 : 0;
     }
@@ -41,12 +78,18 @@ public:
     {
         QInputDialog dialog(uip::DialogOwner());
         dialog.setWindowTitle(uip::ToQ(title));
+        dialog.setWindowFlags(kDialogFlags);
         dialog.setLabelText(uip::ToQ(message));
+        if (dialog.layout() != nullptr)
+            dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
         const std::size_t capacity = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);
-        if (auto* entry = dialog.findChild<QLineEdit*>())
+        if (auto* entry = dialog.findChild<QLineEdit*>()) {
             entry->setMaxLength(static_cast<int>(capacity));
+            // The dialog's layout fixes its size: the entry makes it wide enough for the title.
+            entry->setMinimumWidth(WidthForTitle(dialog));
+        }
         answer.clear();
         if (dialog.exec() == QDialog::Accepted)
             answer = CutToCapacity(uip::FromQ(dialog.textValue()), capacity);
@@ -108,7 +151,13 @@ public:
 
     int choosePrinter(std::string& printerName) override
     {
+        // The file printed to last is offered again while the program runs, when
+        // the last print went to a file (otherwise the printer stays the choice).
+        static QString lastFile;
+        static bool lastWasFile = false;
         QPrinter printer;
+        if (lastWasFile && !lastFile.isEmpty())
+            printer.setOutputFileName(lastFile);
         QPrintDialog dialog(&printer, uip::DialogOwner());
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -119,8 +168,11 @@ public:
         if (printer.outputFormat() == QPrinter::PdfFormat) {
             if (printer.outputFileName().isEmpty())
                 return 0;
+            lastFile = printer.outputFileName();
+            lastWasFile = true;
             printerName = uip::FromQ(QUrl::fromLocalFile(printer.outputFileName()).toString());
         } else {
+            lastWasFile = false;
             printerName = uip::FromQ(printer.printerName());
         }
         return printerName.empty() ? 0 : 1;

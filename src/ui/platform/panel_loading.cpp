@@ -1,6 +1,8 @@
 // LoadPanel: one panel from a panel resource file (Qt Designer XML), checked
 // against the registered control names and callbacks before it is taken.
 #include "core/runtime/program_layout.h"
+#include "ui/platform/accessibility.h"
+#include "ui/platform/display_text.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
@@ -201,9 +203,23 @@ int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes
     return UIE_NO_ERROR;
 }
 
+// Labels are made as PanelLabel (see display_text.h); everything else as usual.
+class PanelLoader : public QUiLoader {
+public:
+    using QUiLoader::QUiLoader;
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className != QLatin1String("QLabel"))
+            return QUiLoader::createWidget(className, parent, name);
+        auto* label = new uip::PanelLabel(parent);
+        label->setObjectName(name);
+        return label;
+    }
+};
+
 QUiLoader& Loader()
 {
-    static auto* loader = new QUiLoader(qApp);
+    static auto* loader = new PanelLoader(qApp);
     return *loader;
 }
 
@@ -321,8 +337,10 @@ void SetUpControl(uip::Control& c)
         const QString text = static_cast<QLabel*>(c.widget.data())->text();
         c.number = text.toDouble();
         c.numberIsDouble = text.contains(QLatin1Char('.'));
+        uip::WatchDisplay(static_cast<QLabel*>(c.widget.data()));
         break;
     }
+    case uip::Kind::Label: uip::WatchDisplay(static_cast<QLabel*>(c.widget.data())); break;
     default: break;
     }
 }
@@ -339,6 +357,7 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
     lastLoadError.clear();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return Fail(UIE_BAD_RESOURCE, QStringLiteral("no QApplication"));
+    uip::InstallAccessibility();
     QWidget* parentWidget = nullptr;
     if (parentPanel != 0) {
         const uip::Panel* parent = uip::FindPanel(parentPanel);
@@ -390,6 +409,11 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
     // Every check passed: the panel leaves the file's root, which is discarded.
     widget->setParent(parentWidget, parentWidget != nullptr ? Qt::Widget : Qt::Window);
     widget->hide();
+    // A panel with a menu bar is the main window; other top-level panels are only ever
+    // shown as modal dialogs; child panels are parts of their parent.
+    uip::SetPanelRole(widget, parentWidget != nullptr ? QAccessible::Pane
+                              : bar != nullptr        ? QAccessible::Window
+                                                      : QAccessible::Dialog);
     const int handle = uip::NewHandle();
     record.widget = widget;
     record.parent = parentPanel;

@@ -9,6 +9,10 @@
 
 namespace {
 
+// A modal pop-up has a title and a close box; it is neither minimised nor maximised.
+constexpr Qt::WindowFlags kPopupFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // The window a new pop-up belongs to: the pop-up below it, else the visible
 // main window (the first visible top-level panel); nullptr when there is none.
 QWidget* OwnerOf(const QWidget* popup)
@@ -69,7 +73,10 @@ QWidget* DialogOwner()
         if (const Panel* top = FindPanel(stack.back()))
             return top->widget;
     }
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Not active (yet): over the main window all the same, not in the screen's middle.
+    return OwnerOf(nullptr);
 }
 
 } // namespace uip
@@ -83,11 +90,14 @@ int InstallPopup(int panel)
         return UIE_INVALID_PANEL;
     if (!uip::IsInstalledPopup(panel)) {
         w->hide(); // modality and window type change only while hidden
-        if (w->windowType() != Qt::Dialog) {
+        if (w->windowFlags() != kPopupFlags) {
             const QRect geometry = w->geometry();
-            w->setWindowFlags(Qt::Dialog);
+            w->setWindowFlags(kPopupFlags);
             w->setGeometry(geometry);
         }
+        // Its size is that of its layout: a window manager that ignores the
+        // flags above still offers no maximise button for a fixed size.
+        w->setFixedSize(w->size());
         PlaceOverOwner(w, OwnerOf(w), !p->placedByProgram);
         w->setWindowModality(Qt::ApplicationModal);
         uip::PopupStack().push_back(panel);
@@ -112,6 +122,8 @@ int RemovePopup(int panelOrZero)
     if (const uip::Panel* p = uip::FindPanel(panel)) {
         p->widget->hide();
         p->widget->setWindowModality(Qt::NonModal);
+        p->widget->setMinimumSize(0, 0);
+        p->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     if (!stack.empty()) {
         if (const uip::Panel* top = uip::FindPanel(stack.back()))

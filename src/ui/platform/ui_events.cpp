@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -57,6 +58,10 @@ protected:
             FirePanelEvent(panel, EVENT_RIGHT_DOUBLE_CLICK);
             return true;
         }
+        case QEvent::Show:
+            if (static_cast<QWidget*>(watched)->isWindow())
+                KeepTitleBarOnScreen(static_cast<QWidget*>(watched));
+            return false;
         case QEvent::Resize: {
             const Panel* p = FindPanel(watched->property(kPanelHandle).toInt());
             const MenuBar* mb = p == nullptr ? nullptr : FindMenuBar(p->menuBar);
@@ -157,6 +162,15 @@ ControlFilter* TheControlFilter()
     return filter;
 }
 
+// Whether a modal window other than the widget's own is up: then no operator
+// command reaches the widget, whichever way it came (mouse and keyboard are held
+// by Qt already; accessibility actions are not).
+bool BlockedByModal(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && widget != nullptr && widget->window() != modal;
+}
+
 // Return commits (leaving the field after a change commits too: ControlFilter).
 void WireLineEdit(QLineEdit* edit, int panel, int control)
 {
@@ -192,9 +206,29 @@ void WireControl(int panel, int control)
     if (c == nullptr)
         return;
     QWidget* w = c->widget;
-    auto commit = [panel, control] { FireCtrlEvent(panel, control, EVENT_COMMIT); };
+    auto commit = [w, panel, control] {
+        if (!BlockedByModal(w))
+            FireCtrlEvent(panel, control, EVENT_COMMIT);
+    };
     switch (c->kind) {
-    case Kind::CheckBox:
+    case Kind::CheckBox: {
+        // Every change of state by the operator commits once: a click, the
+        // space key and the accessibility toggle and press actions all change
+        // it. The program's own changes (SetCtrlVal) do not commit; a toggle
+        // that a modal window holds off is undone.
+        auto* box = static_cast<QAbstractButton*>(w);
+        QObject::connect(box, &QAbstractButton::toggled, box, [box, panel, control](bool on) {
+            if (InCodeChange())
+                return;
+            if (BlockedByModal(box)) {
+                const QSignalBlocker quiet(box);
+                box->setChecked(!on);
+                return;
+            }
+            FireCtrlEvent(panel, control, EVENT_COMMIT);
+        });
+        break;
+    }
     case Kind::Button:
         QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, commit);
         break;
@@ -251,15 +285,18 @@ void WireMenuBar(int menuBar)
                 continue;
             const int item = it->second;
             const QPointer<QMenu> owner(menu);
-            QObject::connect(action, &QAction::triggered, action,
-                             [action, owner, callback, menuBar, item, panel] {
-                                 // A dimmed item or an item of a dimmed menu is never chosen,
-                                 // also not through its shortcut.
-                                 if (!action->isEnabled() || owner.isNull() ||
-                                     !owner->menuAction()->isEnabled())
-                                     return;
-                                 FireMenuEvent(callback, menuBar, item, panel);
-                             });
+            QObject::connect(
+                action, &QAction::triggered, action,
+                [action, owner, callback, menuBar, item, panel] {
+                    // A dimmed item or an item of a dimmed menu is never chosen,
+                    // also not through its shortcut.
+                    // Nor while a modal window is up over the menu bar.
+                    if (!action->isEnabled() || owner.isNull() ||
+                        !owner->menuAction()->isEnabled() ||
+                        (FindPanel(panel) != nullptr && BlockedByModal(FindPanel(panel)->widget)))
+                        return;
+                    FireMenuEvent(callback, menuBar, item, panel);
+                });
         }
     }
 }

@@ -127,6 +127,8 @@ void WatchControl(QWidget* widget, int panel, int control);
 void WireControl(int panel, int control);
 // Connects every item of the menus of a menu bar to its menu's callback.
 void WireMenuBar(int menuBar);
+// Moves a top-level window shown just now down when its frame is above the screen.
+void KeepTitleBarOnScreen(QWidget* window);
 
 } // namespace uip
 

@@ -4,6 +4,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -169,4 +172,32 @@ TEST_F(PlatformTest, fileInfoWaitCursorAndTimer)
 
     const double first = Timer();
     EXPECT_GE(Timer(), first);
+}
+
+// The print dialog offers again the file it printed to last, while the program runs.
+TEST_F(PlatformTest, printDialogOffersTheFileItPrintedToLast)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    AnswerNextDialog([&](QWidget* w) {
+        auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(printers, nullptr);
+        ASSERT_NE(name, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)" comes last
+        name->setText(file);
+        static_cast<QDialog*>(w)->accept();
+    });
+    std::string printer;
+    ASSERT_EQ(PrintDialogPopup(printer), 1);
+    EXPECT_EQ(QString::fromStdString(printer), QUrl::fromLocalFile(file).toString());
+
+    QString offered;
+    AnswerNextDialog([&](QWidget* w) {
+        offered = w->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(PrintDialogPopup(printer), 0);
+    EXPECT_EQ(offered, file);
 }
