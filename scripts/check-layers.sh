@@ -13,12 +13,13 @@ declare -A below=(
   [acquisition]="core link"
   [ui]="core"
   [display]="core link acquisition ui"
+  [trends]="core link acquisition ui display"
   [config]="core link acquisition ui"
   [connection]="core link acquisition ui display config"
   [recording]="core link acquisition ui display connection config"
   [access]="core ui"
   [printing]="core link acquisition ui config"
-  [app]="core link acquisition ui display connection config recording access printing"
+  [app]="core link acquisition ui display trends connection config recording access printing"
   [recorder]="core link acquisition"
 )
 

@@ -13,6 +13,8 @@ packages=(
   util-linux socat poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
   cups printer-driver-cups-pdf libcups2-dev
+  # the trends window
+  qt6-charts-dev
 )
 
 missing=()

@@ -4,8 +4,11 @@
 #include "acquisition/output_file.h"
 #include "core/readings/reading_sinks.h"
 #include "core/runtime/runtime.h"
+#include "display/stale_values.h"
 #include "display/value_displays.h"
 #include "recording/pacing_timer.h"
+#include "recording/run_status_line.h"
+#include "trends/trend_sink.h"
 #include "ui/platform/ui_platform.h"
 
 namespace {
@@ -19,6 +22,10 @@ void InstallProgramSeams()
 {
     AttachSink(ValueDisplaySink());
     AttachSink(OutputFileSink());
+    AttachSink(TrendSink());
+    AttachSink(StaleValueSink());
+    StartStaleValueTimer();
+    InstallRunStatusLine();
     SetPacingClock(&MainPanelPacingTimer());
     SetBusyIndicator(WaitCursor);
 }
@@ -27,6 +34,8 @@ void RemoveProgramSeams()
 {
     DetachSink(ValueDisplaySink());
     DetachSink(OutputFileSink());
+    DetachSink(TrendSink());
+    DetachSink(StaleValueSink());
     SetPacingClock(nullptr);
     SetBusyIndicator(nullptr);
 }

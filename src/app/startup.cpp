@@ -13,6 +13,7 @@
 #include "config/config_panels.h"
 #include "core/runtime/program_layout.h"
 #include "link/link_state.h"
+#include "trends/trend_window.h"
 #include "ui/callback_table.h"
 #include "ui/control_captions.h"
 #include "ui/menu_state.h"
@@ -61,6 +62,7 @@ int StartQuarvel(const ProgramLayout& layout)
     ResetRememberedMenuState();
     SetIdleMenuState();
     InstallQuitShortcut();
+    InstallTrendsMenuItem();
     InstallProgramSeams();
     SetInitialConfigRecord();
     RunStartUpSteps();
@@ -71,6 +73,7 @@ int StartQuarvel(const ProgramLayout& layout)
 
 void ShutDownQuarvel()
 {
+    DiscardTrendsWindow();
     RemoveProgramSeams();
     DiscardPanelSettingsCombo();
     DiscardPanelSet();

@@ -10,8 +10,10 @@
 #include "core/configuration/config_record.h"
 #include "core/frame/frame.h"
 #include "core/output/run_record.h"
+#include "core/runtime/runtime.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
+#include "recording/run_progress.h"
 #include "ui/callback_table.h"
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
@@ -109,6 +111,9 @@ void StartRecordingRun()
     EnterRunMenuState();
     run.pauseFlag = 0;
     programClosing = false;
+    RunProgress& progress = TheRunProgress();
+    progress.phase = RunPhase::Starting;
+    progress.stopAsked = false;
     TakeRunSettings();
     PrepareRunOutput();
 
@@ -116,6 +121,9 @@ void StartRecordingRun()
     // cycle sets the run flag to 1. A Pause stays in force.
     const bool started = PrepareRunStart();
     if (started) {
+        progress.phase = RunPhase::Running;
+        progress.cycleStartedAt = Timer();
+        progress.stopAsked = false; // a Stop during the start steps is overridden
         if (run.recordMode == kRecordModeStream)
             RunStreamCycle();
         else
@@ -123,8 +131,15 @@ void StartRecordingRun()
     }
 
     // However far the start got.
+    progress.phase = RunPhase::Stopping;
     CloseAllLinks(1);
     RestoreMenusAfterRun();
+    progress.phase = RunPhase::Idle;
+    progress.endedAt = Timer();
+    progress.lastPasses = run.cycleCounter;
+    progress.lastEnding = !started             ? RunEnding::NotStarted
+                          : progress.stopAsked ? RunEnding::Stopped
+                                               : RunEnding::ByItself;
     if (started)
         ReportLostRows();
 }
@@ -154,16 +169,19 @@ void StopRecordingRun()
     RunState& run = TheRunState();
     run.pauseFlag = 0;
     run.runFlag = 0;
+    TheRunProgress().stopAsked = true;
 }
 
 void NoteProgramClosing()
 {
     programClosing = true;
+    TheRunProgress().stopAsked = true;
 }
 
 void ResetRunControl()
 {
     programClosing = false;
+    TheRunProgress() = RunProgress{};
 }
 
 void CBF_MenuBarRunDataRec(int /*menuBar*/, int menuItem, void* /*callbackData*/, int /*panel*/)
