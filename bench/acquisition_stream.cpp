@@ -8,7 +8,8 @@
 // Then the floor: the simplest loop that does the same I/O at the flood rate,
 // and the program's rows/s as a fraction of it. Then what refreshing the
 // displays and appending one row cost on their own.
-// In a run the displays are refreshed at most 25 times a second.
+// In a run the displays are refreshed at most 25 times a second. The
+// scenarios marked "trends open" have the trends window open on sensor 1.
 //
 //   acquisition_stream [seconds per scenario, default 5]
 #include "acquisition/acquisition.h"
@@ -22,6 +23,7 @@
 #include "stream_floor.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "trends/trend_window.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
 
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -75,12 +78,18 @@ double TotalSamples()
 
 // One stream run of `seconds`, then the sensors are silenced and what is under
 // way is taken in before the run ends.
-bool Scenario(const char* name, const QString& rate, int saveData, bool shown, double seconds)
+bool Scenario(const char* name, const QString& rate, int saveData, bool shown, double seconds,
+              bool trends = false)
 {
     if (shown)
         DisplayPanel(Panels().mainPanel);
     else
         HidePanel(Panels().mainPanel);
+    // The trends window open on sensor 1, following the run, or closed.
+    if (trends)
+        ShowTrendsWindow();
+    else if (TrendsWindow() != nullptr)
+        TrendsWindow()->hide();
     ResetLinks();
     QStringList args{"--signal", "counter", "--rate", rate};
     for (int s = 1; s <= kSensors; ++s)
@@ -204,9 +213,12 @@ int main(int argc, char* argv[])
     ok = Scenario("8 x 100 frames/s, window hidden", "100", 1, false, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s", "1000", 1, true, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s, window hidden", "1000", 1, false, seconds) && ok;
+    ok = Scenario("8 x 1000 frames/s, trends open", "1000", 1, true, seconds, true) && ok;
     ok = Scenario("8 x 1000 frames/s, save-data off", "1000", 0, true, seconds) && ok;
     ok = Scenario("8 x 3000 frames/s", "3000", 1, true, seconds) && ok;
     ok = Scenario("8 x 10000 frames/s", "10000", 1, true, seconds) && ok;
+    ok = Scenario("8 x 100000 frames/s (flood), trends open", "100000", 1, true, seconds, true) &&
+         ok;
     ok = Scenario("8 x 100000 frames/s (flood)", "100000", 1, true, seconds) && ok;
     const double program = lastRowsPerSecond;
     const double floor = StreamFloorRowsPerSecond("100000", seconds);

@@ -74,6 +74,20 @@ public:
         timer_.start();
     }
 
+    // A sensor without readings shows nothing: the first one with readings
+    // is shown instead.
+    void showSensorWithReadings()
+    {
+        if (!TrendHistory(slot()).empty())
+            return;
+        for (int s = 1; s <= kSlots; ++s) {
+            if (!TrendHistory(s).empty()) {
+                sensor_->setCurrentIndex(s - 1);
+                return;
+            }
+        }
+    }
+
     void redraw()
     {
         const double started = Timer();
@@ -382,6 +396,7 @@ QWidget* ShowTrendsWindow()
         w = new TrendView;
         Window() = w;
     }
+    w->showSensorWithReadings();
     w->show();
     w->raise();
     w->activateWindow();
