@@ -11,7 +11,9 @@
 // In a run the displays are refreshed at most 25 times a second. The
 // scenarios marked "trends open" have the trends window open on sensor 1.
 //
-//   acquisition_stream [seconds per scenario, default 5]
+//   acquisition_stream [seconds per scenario, default 5] [trends]
+// With "trends": only the 8 x 1000 and flood scenarios, trends window closed
+// and open in turn, three rounds.
 #include "acquisition/acquisition.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -209,6 +212,20 @@ int main(int argc, char* argv[])
                 "(offscreen)\n",
                 seconds);
     bool ok = true;
+    if (argc > 2 && std::string(argv[2]) == "trends") {
+        // The trends window closed and open in turn, three times, for a
+        // comparison on a busy machine.
+        for (int round = 0; round < 3; ++round) {
+            ok = Scenario("8 x 1000 frames/s", "1000", 1, true, seconds) && ok;
+            ok = Scenario("8 x 1000 frames/s, trends open", "1000", 1, true, seconds, true) && ok;
+            ok = Scenario("8 x 100000 frames/s (flood)", "100000", 1, true, seconds) && ok;
+            ok = Scenario("8 x 100000 frames/s (flood), trends open", "100000", 1, true, seconds,
+                          true) &&
+                 ok;
+        }
+        ShutDownQuarvel();
+        return ok ? 0 : 1;
+    }
     ok = Scenario("8 x 100 frames/s", "100", 1, true, seconds) && ok;
     ok = Scenario("8 x 100 frames/s, window hidden", "100", 1, false, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s", "1000", 1, true, seconds) && ok;

@@ -58,6 +58,30 @@ QString SensorTitle(int slot)
     return QStringLiteral("Sensor %1: %2").arg(slot).arg(QString::fromStdString(name));
 }
 
+// A chart view that adds up the time its painting takes, so that the
+// window's share of the thread counts the painting as well as the redraw.
+class TimedChartView final : public QChartView {
+public:
+    using QChartView::QChartView;
+    double takePaintTime()
+    {
+        const double t = paintTime_;
+        paintTime_ = 0.0;
+        return t;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const double started = Timer();
+        QChartView::paintEvent(event);
+        paintTime_ += Timer() - started;
+    }
+
+private:
+    double paintTime_ = 0.0;
+};
+
 class TrendView final : public QWidget {
 public:
     TrendView()
@@ -92,7 +116,8 @@ public:
     {
         const double started = Timer();
         draw();
-        lastCost_ = Timer() - started;
+        // The last drawing's cost: this redraw and the painting since the one before.
+        lastCost_ = Timer() - started + view_->takePaintTime();
         drawnAt_ = started;
     }
 
@@ -159,6 +184,13 @@ private:
             channel_[static_cast<std::size_t>(ch)] = box;
             connect(box, &QCheckBox::toggled, this, [this] { changed(); });
         }
+        // As wide as the widest latest value needs, so that new values do
+        // not make the window lay itself out again.
+        for (QCheckBox* box : channel_)
+            box->setText(QStringLiteral("DATA16: -32768"));
+        legend->setFixedWidth(legend->sizeHint().width());
+        for (int ch = 0; ch < kChannels; ++ch)
+            channel_[static_cast<std::size_t>(ch)]->setText(QStringLiteral("DATA%1").arg(ch + 1));
         legend_ = legend;
 
         scroll_ = new QScrollBar(Qt::Horizontal);
@@ -218,7 +250,7 @@ private:
             series->attachAxis(value_);
             series_[static_cast<std::size_t>(ch)] = series;
         }
-        view_ = new QChartView(chart_);
+        view_ = new TimedChartView(chart_);
         view_->setObjectName(QStringLiteral("TREND_CHART"));
         view_->setAccessibleName(QStringLiteral("trend plot"));
         view_->setRenderHint(QPainter::Antialiasing, false);
@@ -355,7 +387,7 @@ private:
     std::array<QCheckBox*, kChannels> channel_{};
     std::array<QLineSeries*, kChannels> series_{};
     QChart* chart_ = nullptr;
-    QChartView* view_ = nullptr;
+    TimedChartView* view_ = nullptr;
     QDateTimeAxis* time_ = nullptr;
     QValueAxis* value_ = nullptr;
     QTimer timer_;
