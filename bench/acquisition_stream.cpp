@@ -8,9 +8,12 @@
 // Then the floor: the simplest loop that does the same I/O at the flood rate,
 // and the program's rows/s as a fraction of it. Then what refreshing the
 // displays and appending one row cost on their own.
-// In a run the displays are refreshed at most 25 times a second.
+// In a run the displays are refreshed at most 25 times a second. The
+// scenarios marked "trends open" have the trends window open on sensor 1.
 //
-//   acquisition_stream [seconds per scenario, default 5]
+//   acquisition_stream [seconds per scenario, default 5] [trends]
+// With "trends": only the 8 x 1000 and flood scenarios, trends window closed
+// and open in turn, three rounds.
 #include "acquisition/acquisition.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
@@ -22,6 +25,7 @@
 #include "stream_floor.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "trends/trend_window.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
 
@@ -30,10 +34,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -75,12 +81,18 @@ double TotalSamples()
 
 // One stream run of `seconds`, then the sensors are silenced and what is under
 // way is taken in before the run ends.
-bool Scenario(const char* name, const QString& rate, int saveData, bool shown, double seconds)
+bool Scenario(const char* name, const QString& rate, int saveData, bool shown, double seconds,
+              bool trends = false)
 {
     if (shown)
         DisplayPanel(Panels().mainPanel);
     else
         HidePanel(Panels().mainPanel);
+    // The trends window open on sensor 1, following the run, or closed.
+    if (trends)
+        ShowTrendsWindow();
+    else if (TrendsWindow() != nullptr)
+        TrendsWindow()->hide();
     ResetLinks();
     QStringList args{"--signal", "counter", "--rate", rate};
     for (int s = 1; s <= kSensors; ++s)
@@ -200,13 +212,30 @@ int main(int argc, char* argv[])
                 "(offscreen)\n",
                 seconds);
     bool ok = true;
+    if (argc > 2 && std::string(argv[2]) == "trends") {
+        // The trends window closed and open in turn, three times, for a
+        // comparison on a busy machine.
+        for (int round = 0; round < 3; ++round) {
+            ok = Scenario("8 x 1000 frames/s", "1000", 1, true, seconds) && ok;
+            ok = Scenario("8 x 1000 frames/s, trends open", "1000", 1, true, seconds, true) && ok;
+            ok = Scenario("8 x 100000 frames/s (flood)", "100000", 1, true, seconds) && ok;
+            ok = Scenario("8 x 100000 frames/s (flood), trends open", "100000", 1, true, seconds,
+                          true) &&
+                 ok;
+        }
+        ShutDownQuarvel();
+        return ok ? 0 : 1;
+    }
     ok = Scenario("8 x 100 frames/s", "100", 1, true, seconds) && ok;
     ok = Scenario("8 x 100 frames/s, window hidden", "100", 1, false, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s", "1000", 1, true, seconds) && ok;
     ok = Scenario("8 x 1000 frames/s, window hidden", "1000", 1, false, seconds) && ok;
+    ok = Scenario("8 x 1000 frames/s, trends open", "1000", 1, true, seconds, true) && ok;
     ok = Scenario("8 x 1000 frames/s, save-data off", "1000", 0, true, seconds) && ok;
     ok = Scenario("8 x 3000 frames/s", "3000", 1, true, seconds) && ok;
     ok = Scenario("8 x 10000 frames/s", "10000", 1, true, seconds) && ok;
+    ok = Scenario("8 x 100000 frames/s (flood), trends open", "100000", 1, true, seconds, true) &&
+         ok;
     ok = Scenario("8 x 100000 frames/s (flood)", "100000", 1, true, seconds) && ok;
     const double program = lastRowsPerSecond;
     const double floor = StreamFloorRowsPerSecond("100000", seconds);

@@ -14,12 +14,13 @@ declare -A below=(
   [ui]="core"
   [publish]="core"
   [display]="core link acquisition ui"
+  [trends]="core link acquisition ui display"
   [config]="core link acquisition ui"
   [connection]="core link acquisition ui display config"
   [recording]="core link acquisition ui display connection config"
   [access]="core ui"
   [printing]="core link acquisition ui config"
-  [app]="core link acquisition ui display connection config recording access printing publish"
+  [app]="core link acquisition ui display trends connection config recording access printing publish"
   [recorder]="core link acquisition publish"
 )
 

@@ -55,8 +55,9 @@ ReadingSink& OutputFileSink();
 
 // What the writer could not write in the last run, per slot 1..8.
 struct OutputFileTrouble {
-    int episodes = 0;           // times the slot's file stopped taking rows
-    std::uint64_t rowsLost = 0; // dropped by the memory bound or given up at the end
+    int episodes = 0;              // times the slot's file stopped taking rows
+    std::uint64_t rowsLost = 0;    // dropped by the memory bound or given up at the end
+    std::uint64_t rowsWaiting = 0; // in memory now, for the file to take them
 };
 OutputFileTrouble OutputFileTroubleOf(int slot);
 // The writer's operator texts.

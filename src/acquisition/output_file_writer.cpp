@@ -63,7 +63,8 @@ public:
     {
         if (slot < 1 || slot >= PendingRows::kSlots)
             return {};
-        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot)};
+        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot),
+                pending_.rows(slot)};
     }
 
 private:

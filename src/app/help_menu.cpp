@@ -7,6 +7,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
+#include "ui/status_line.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,7 +52,8 @@ bool AnySensorEnabled()
     return false;
 }
 
-// Keeps the first-start line along the bottom edge of the main panel.
+// Keeps the first-start line along the bottom edge of the main panel, above
+// the status line.
 class BottomEdge : public QObject {
 public:
     explicit BottomEdge(QLabel* hint) : QObject(hint), hint_(hint) {}
@@ -64,7 +66,8 @@ public:
     void place(const QWidget* window)
     {
         constexpr int height = 22;
-        hint_->setGeometry(0, window->height() - height, window->width(), height);
+        hint_->setGeometry(0, window->height() - StatusLineHeight() - height, window->width(),
+                           height);
     }
 
 private:

@@ -7,8 +7,11 @@
 #include "core/readings/reading_sinks.h"
 #include "core/runtime/runtime.h"
 #include "display/link_loss_display.h"
+#include "display/stale_values.h"
 #include "display/value_displays.h"
 #include "recording/pacing_timer.h"
+#include "recording/run_status_line.h"
+#include "trends/trend_sink.h"
 #include "ui/platform/ui_platform.h"
 
 namespace {
@@ -48,6 +51,10 @@ void InstallProgramSeams()
     AttachSink(WindowEventLogSink());
     WindowReconnector().setReport(ReportTry);
     AttachSink(WindowReconnector());
+    AttachSink(TrendSink());
+    AttachSink(StaleValueSink());
+    StartStaleValueTimer();
+    InstallRunStatusLine();
     SetPacingClock(&MainPanelPacingTimer());
     SetBusyIndicator(WaitCursor);
 }
@@ -60,6 +67,8 @@ void RemoveProgramSeams()
     DetachSink(LinkLossDisplaySink());
     DetachSink(ValueDisplaySink());
     DetachSink(OutputFileSink());
+    DetachSink(TrendSink());
+    DetachSink(StaleValueSink());
     SetPacingClock(nullptr);
     SetBusyIndicator(nullptr);
 }

@@ -17,11 +17,13 @@
 #include "config/config_panels.h"
 #include "core/runtime/program_layout.h"
 #include "link/link_state.h"
+#include "trends/trend_window.h"
 #include "ui/callback_table.h"
 #include "ui/control_captions.h"
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/status_line.h"
 #include "ui/platform/ui_platform.h"
 
 #include <QApplication>
@@ -66,6 +68,7 @@ int StartQuarvel(const ProgramLayout& layout)
     ResetRememberedMenuState();
     SetIdleMenuState();
     InstallQuitShortcut();
+    InstallTrendsMenuItem();
     InstallProgramSeams();
     SetInitialConfigRecord();
     RunStartUpSteps();
@@ -77,6 +80,7 @@ int StartQuarvel(const ProgramLayout& layout)
 void ShutDownQuarvel()
 {
     DiscardOperatorWindows();
+    DiscardTrendsWindow();
     RemoveProgramSeams();
     DiscardPanelSettingsCombo();
     DiscardPanelSet();
@@ -134,6 +138,7 @@ int QuarvelMain(int argc, char* argv[])
     InstallHelpMenu(line.demo);
     InstallPublishingMenuItem();
     StartProgramPublisherFromFile();
+    AddStatusLineSection(MakePublishingStatusWidget(nullptr));
     InstallFirstStartHint();
     InstallOperatorWindowItems();
     if (demo)

@@ -2,6 +2,7 @@
 
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
+#include "ui/status_line.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -57,9 +58,13 @@ QLabel* NoticeLabel()
         label->setWordWrap(false);
         label->setStyleSheet(QStringLiteral(
             "background: #FFD8C0; color: black; border: 1px solid #C87850; font-weight: bold;"));
-        auto* edge = new BottomEdge(label);
-        edge->place(window);
-        window->installEventFilter(edge);
+        // On the status line where the window has one; else along the
+        // bottom edge of the main panel.
+        if (StatusLine() == nullptr || !AddStatusLineSection(label, 1)) {
+            auto* edge = new BottomEdge(label);
+            edge->place(window);
+            window->installEventFilter(edge);
+        }
         label->hide();
         notice = label;
         NoticeOwner() = window;

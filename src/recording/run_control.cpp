@@ -12,8 +12,10 @@
 #include "core/frame/frame.h"
 #include "core/output/run_record.h"
 #include "link/link_state.h"
+#include "core/runtime/runtime.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
+#include "recording/run_progress.h"
 #include "ui/callback_table.h"
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
@@ -169,6 +171,9 @@ void StartRecordingRun()
     programClosing = false;
     stopChosen = false;
     const std::uint64_t firstEvent = EventCount();
+    RunProgress& progress = TheRunProgress();
+    progress.phase = RunPhase::Starting;
+    progress.stopAsked = false;
     TakeRunSettings();
     PrepareRunOutput();
     NameEventSensors();
@@ -180,6 +185,9 @@ void StartRecordingRun()
         OpenRunEventFile(firstEvent);
         AddEvent("run start", 0, RunStartDetail());
         stopChosen = false;
+        progress.phase = RunPhase::Running;
+        progress.cycleStartedAt = Timer();
+        progress.stopAsked = false; // a Stop during the start steps is overridden
         if (run.recordMode == kRecordModeStream)
             RunStreamCycle();
         else
@@ -189,6 +197,7 @@ void StartRecordingRun()
     }
 
     // However far the start got.
+    progress.phase = RunPhase::Stopping;
     CloseAllLinks(1);
     RestoreMenusAfterRun();
     if (started) {
@@ -201,6 +210,12 @@ void StartRecordingRun()
         }
         CloseEventFile();
     }
+    progress.phase = RunPhase::Idle;
+    progress.endedAt = Timer();
+    progress.lastPasses = run.cycleCounter;
+    progress.lastEnding = !started             ? RunEnding::NotStarted
+                          : progress.stopAsked ? RunEnding::Stopped
+                                               : RunEnding::ByItself;
     if (started)
         ReportLostRows();
 }
@@ -233,17 +248,20 @@ void StopRecordingRun()
     run.pauseFlag = 0;
     run.runFlag = 0;
     stopChosen = true;
+    TheRunProgress().stopAsked = true;
 }
 
 void NoteProgramClosing()
 {
     programClosing = true;
     stopChosen = true;
+    TheRunProgress().stopAsked = true;
 }
 
 void ResetRunControl()
 {
     programClosing = false;
+    TheRunProgress() = RunProgress{};
 }
 
 void CBF_MenuBarRunDataRec(int /*menuBar*/, int menuItem, void* /*callbackData*/, int /*panel*/)

@@ -7,6 +7,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/status_line.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -63,7 +64,8 @@ TEST_F(HelpMenuTest, theFirstStartLineShowsUntilASensorIsEnabled)
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->text().contains(QStringLiteral("Configure > Sensor configuration")));
-    EXPECT_EQ(hint->geometry().bottom(), window()->height() - 1);
+    // Along the bottom edge, above the status line.
+    EXPECT_EQ(hint->geometry().bottom(), window()->height() - StatusLineHeight() - 1);
 
     const int slot3 = Panels().sensorSlot[3];
     SetCtrlVal(slot3, SLOTP_ENABLE, 1);

@@ -1,5 +1,7 @@
 // The real program as a process: exit codes when the panel resource files are
 // missing or broken, and a real window under Xvfb, closed with Ctrl+Q.
+#include "ui/status_line.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,7 +158,7 @@ TEST(Process, realWindowShowsAndClosesWithCtrlQ)
     const QImage image(screenshot);
     ASSERT_FALSE(image.isNull()) << screenshot.toStdString();
     EXPECT_EQ(image.width(), 790);
-    EXPECT_EQ(image.height(), 548);
+    EXPECT_EQ(image.height(), 548 + kStatusLineHeight); // the status line below the panel
     // Not a blank picture: the menu bar and the panels draw in several colours.
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7)

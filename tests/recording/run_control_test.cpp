@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "recording/output_files.h"
 #include "recording/run_control.h"
+#include "recording/run_status_line.h"
 #include "support/link_test_support.h"
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -738,4 +739,66 @@ TEST_F(RunControlTest, pauseDuringTheStreamStartKeepsTheOtherSensors)
     auto counts = sim.counts();
     EXPECT_EQ(counts[1].requests, kCheckRequests + 3); // stream start, pause, stream stop
     EXPECT_EQ(counts[2].requests, kCheckRequests + 3); // pause, stream start, stream stop
+}
+
+// The status line follows the run: starting, then running a counted run with
+// its pass and time left and the rows written per sensor, paused, and after
+// the last pass it says that the run ended by itself. A stopped stream run
+// says it was stopped.
+TEST_F(RunControlTest, statusLineFollowsTheRunAndTellsHowItEnded)
+{
+    // The first sensor's check is answered late, so the start takes a while.
+    SensorSim sim({"--rate", "50", "--tcp", "0", "--fault", "delay:200/check", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useSensor(1, sim.tcpPort(1));
+    useSensor(4, sim.tcpPort(2));
+    setRecordMode(0, 1, 3);
+    applyConfiguration();
+    EXPECT_EQ(CurrentRunStatusText(), "Idle");
+    ScriptedDialogs dialogs;
+    std::vector<std::string> seen;
+    RunScript counted;
+    counted
+        .when([] { return TheRunProgress().phase == RunPhase::Starting; },
+              [&] { seen.push_back(CurrentRunStatusText()); })
+        .when([] { return CycleRunning() && TheRunState().cycleCounter >= 1; },
+              [&] {
+                  seen.push_back(CurrentRunStatusText());
+                  ChooseMenuItem(MENUBAR_RUN_PAUSE);
+              })
+        .then([&] {
+            seen.push_back(CurrentRunStatusText());
+            ChooseMenuItem(MENUBAR_RUN_CONTINUE);
+        });
+    EXPECT_TRUE(counted.play());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "Starting \u00b7 counted passes");
+    EXPECT_EQ(seen[1].rfind("Running \u00b7 counted passes \u00b7 pass 2 of 3, 0:01 left \u00b7 "
+                            "rows 1: 1  4: 1 \u00b7 ",
+                            0),
+              0u)
+        << seen[1];
+    EXPECT_EQ(seen[2].rfind("Paused \u00b7 counted passes \u00b7 pass ", 0), 0u) << seen[2];
+    EXPECT_EQ(
+        CurrentRunStatusText().rfind("Idle \u2013 the last run ended by itself after 3 passes", 0),
+        0u)
+        << CurrentRunStatusText();
+
+    ResetLinks();
+    setRecordMode(2, 1, 0);
+    parameter(1) = {1, "B"}; // new file names
+    record_.output.parameterInFile[0] = 1;
+    applyConfiguration();
+    RunScript stopped;
+    stopped.when([] { return CycleRunning() && SlotOf(1).sampleCount >= 5; },
+                 [&] {
+                     const std::string text = CurrentRunStatusText();
+                     EXPECT_EQ(text.rfind("Running \u00b7 stream \u00b7 elapsed 0:0", 0), 0u)
+                         << text;
+                     EXPECT_NE(text.find("rows/s"), std::string::npos) << text;
+                     ChooseMenuItem(MENUBAR_RUN_STOP);
+                 });
+    EXPECT_TRUE(stopped.play());
+    EXPECT_EQ(CurrentRunStatusText().rfind("Idle \u2013 the last run was stopped after 0:0", 0), 0u)
+        << CurrentRunStatusText();
 }

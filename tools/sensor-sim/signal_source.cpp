@@ -1,6 +1,7 @@
 #include "signal_source.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -24,6 +25,7 @@ QString SignalSpec::toString() const
     case SignalKind::Ramp: return QStringLiteral("ramp");
     case SignalKind::Counter: return QStringLiteral("counter");
     case SignalKind::Constant: return QStringLiteral("constant:%1").arg(value);
+    case SignalKind::Extremes: return QStringLiteral("extremes");
     }
     return {};
 }
@@ -39,6 +41,8 @@ QString ParseSignalSpec(const QString& text, SignalSpec& out)
         spec.kind = SignalKind::Ramp;
     } else if (name == QLatin1String("counter")) {
         spec.kind = SignalKind::Counter;
+    } else if (name == QLatin1String("extremes")) {
+        spec.kind = SignalKind::Extremes;
     } else if (name == QLatin1String("constant")) {
         spec.kind = SignalKind::Constant;
         if (hasValue) {
@@ -49,7 +53,8 @@ QString ParseSignalSpec(const QString& text, SignalSpec& out)
             spec.value = static_cast<std::int16_t>(value);
         }
     } else {
-        return QStringLiteral("unknown signal '%1' (sine, ramp, counter, constant[:VALUE])")
+        return QStringLiteral(
+                   "unknown signal '%1' (sine, ramp, counter, constant[:VALUE], extremes)")
             .arg(text);
     }
     if (hasValue && spec.kind != SignalKind::Constant)
@@ -77,6 +82,9 @@ std::array<std::int16_t, kSignalWords> SignalSource::next()
             break;
         case SignalKind::Counter: words[static_cast<std::size_t>(i)] = Wrap16(n + i); break;
         case SignalKind::Constant: words[static_cast<std::size_t>(i)] = spec_.value; break;
+        case SignalKind::Extremes: // -32768 and 32767 in turn, neighbouring words opposite
+            words[static_cast<std::size_t>(i)] = (n + i) % 2 == 0 ? INT16_MIN : INT16_MAX;
+            break;
         }
     }
     return words;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-enum class SignalKind { Sine, Ramp, Counter, Constant };
+enum class SignalKind { Sine, Ramp, Counter, Constant, Extremes };
 
 struct SignalSpec {
     SignalKind kind = SignalKind::Sine;
@@ -15,7 +15,7 @@ struct SignalSpec {
     QString toString() const;
 };
 
-// Parses sine, ramp, counter or constant[:VALUE]; returns an error text or "".
+// Parses sine, ramp, counter, constant[:VALUE] or extremes; returns an error text or "".
 QString ParseSignalSpec(const QString& text, SignalSpec& out);
 
 inline constexpr int kSignalWords = 16;

@@ -138,7 +138,8 @@ Sensor options:
                       sine (amplitude 1000, 100 samples a period, word i a
                       sixteenth of a period on), ramp (-1000 up by 10 a sample
                       to 990, word i i samples on), counter (word i = n + i,
-                      n the sample number from 0), constant[:VALUE] (default 0)
+                      n the sample number from 0), constant[:VALUE] (default 0),
+                      extremes (-32768 and 32767 in turn, word i i samples on)
   --rate FPS          streamed frames per second (default 10)
   --baud RATE         serial links: pace the output at RATE bit/s, 10 bits a
                       byte (default 115200; 0 = no pacing)

@@ -1,6 +1,7 @@
 // Panel attributes, position and size. A top-level panel's left, top, width
 // and height are those of its client area (without the window frame), both
-// when set and when read.
+// when set and when read; a strip reserved along its bottom edge (the main
+// window's status line, panel_reserve.h) is not part of its height.
 #include "ui/platform/panel_geometry.h"
 #include "ui/platform/ui_state.h"
 
@@ -91,7 +92,8 @@ int SetPanelAttribute(int panel, int attribute, int value)
     case ATTR_HEIGHT:
         if (value < 0)
             return UIE_INVALID_VALUE;
-        g.setHeight(Placed(w, g.left(), g.top(), g.width(), value).height());
+        g.setHeight(Placed(w, g.left(), g.top(), g.width(), std::int64_t{value} + p->bottomReserve)
+                        .height());
         break;
     default: return UIE_INVALID_ATTRIBUTE;
     }
@@ -127,7 +129,7 @@ int GetPanelAttribute(int panel, int attribute, int& value)
     case ATTR_LEFT: value = g.left(); break;
     case ATTR_TOP: value = g.top(); break;
     case ATTR_WIDTH: value = g.width(); break;
-    case ATTR_HEIGHT: value = g.height(); break;
+    case ATTR_HEIGHT: value = g.height() - p->bottomReserve; break;
     default: return UIE_INVALID_ATTRIBUTE;
     }
     return UIE_NO_ERROR;
@@ -155,7 +157,7 @@ int SetPanelPos(int panel, int top, int left)
     if (top == VAL_AUTO_CENTER || left == VAL_AUTO_CENTER) {
         const QRect area = CentringArea(w);
         if (top == VAL_AUTO_CENTER)
-            top = area.top() + (area.height() - g.height()) / 2;
+            top = area.top() + (area.height() - (g.height() - p->bottomReserve)) / 2;
         if (left == VAL_AUTO_CENTER)
             left = area.left() + (area.width() - g.width()) / 2;
     }
@@ -176,7 +178,8 @@ int SetPanelSize(int panel, int height, int width)
         return UIE_INVALID_VALUE;
     // No larger than the screens, and a window keeps a part of itself on them.
     const QRect g = w->geometry();
-    const QRect placed = Placed(w, g.left(), g.top(), width, height);
+    const QRect placed =
+        Placed(w, g.left(), g.top(), width, std::int64_t{height} + p->bottomReserve);
     if (w->isWindow() && placed.topLeft() != g.topLeft())
         w->setGeometry(placed);
     else

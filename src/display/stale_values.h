@@ -1,0 +1,27 @@
+// Stale values: a sensor's values on its sensor display panel that are older
+// than three polling intervals (two seconds in a stream) are greyed, and each
+// value's tooltip tells its age, until the next reading of the sensor. After
+// a run its last values stay greyed.
+#pragma once
+
+#include "core/readings/reading_sinks.h"
+
+#include <cstdint>
+#include <string>
+
+// A sink that notes when each slot's latest reading was taken; the greying
+// follows on its own timer, four times a second.
+ReadingSink& StaleValueSink();
+
+// Seconds after which a reading is stale: 2 in a stream (record mode 2),
+// else three record intervals, and never less than 2 (an interval of 0
+// polls as fast as the program can).
+double StaleAfterSeconds(std::uint16_t recordMode, std::uint16_t recordInterval);
+// The tooltip of a stale value.
+std::string StaleValueTip(double ageSeconds);
+
+// Greys or restores each slot's values now (the timer calls it).
+void RefreshStaleValues();
+bool SlotValuesStale(int slot);
+// Starts the timer (once the panels are loaded).
+void StartStaleValueTimer();

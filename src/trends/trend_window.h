@@ -1,0 +1,26 @@
+// The trends window (View > Trends): one sensor's sixteen channels plotted
+// against time, over the last 1, 10 or 60 minutes. It is a window of its own,
+// not modal; recording goes on while it is open, paused or scrolled back.
+//
+// It draws from the trends sink's histories on its own timer, at most 25
+// times a second and only when something changed, each channel reduced to
+// its minimum and maximum per pixel column. A redraw is skipped while the
+// last one would make drawing take more than a twentieth of the thread, so
+// that plotting cannot slow recording down.
+#pragma once
+
+class QWidget;
+
+// Adds View > Trends to the main panel's View menu (after its own items).
+void InstallTrendsMenuItem();
+// Shows the trends window (made on first use) and brings it to the front.
+QWidget* ShowTrendsWindow();
+// The window if it has been made, else nullptr.
+QWidget* TrendsWindow();
+// Closes and deletes the window (the program ends, or a test's next case).
+void DiscardTrendsWindow();
+
+inline constexpr double kTrendRedrawPeriod = 0.04; // seconds
+inline constexpr double kTrendDrawShare = 0.05;    // of the thread's time, at most
+// Draws the window now, whatever the timer and the share would allow.
+void RedrawTrendsWindow();

@@ -1,0 +1,192 @@
+// The trends' rings and their reduction to min/max per pixel column, without
+// widgets.
+#include "trends/trend_history.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using trends::Column;
+using trends::SlotHistory;
+using trends::Values;
+
+Values All(std::int16_t v)
+{
+    Values values;
+    values.fill(v);
+    return values;
+}
+
+// Channel 0 of the columns.
+std::vector<Column> Channel0(const SlotHistory& h, std::int64_t from, std::int64_t to, int columns)
+{
+    std::vector<Column> out(static_cast<std::size_t>(trends::kChannels * columns));
+    h.decimate(from, to, columns, out);
+    return {out.begin(), out.begin() + columns};
+}
+
+struct Sample {
+    std::int64_t t;
+    std::int16_t v;
+};
+struct Expected {
+    bool any;
+    int min;
+    int max;
+};
+struct DecimationCase {
+    std::string name;
+    std::vector<Sample> samples;
+    std::int64_t from, to;
+    int columns;
+    std::vector<Expected> columns_;
+};
+
+// Each column holds the lowest and highest value of the readings in its time
+// span, the extremes of the 16-bit range included; no reading is counted in
+// two columns, none outside [from, to).
+TEST(TrendHistoryTest, eachColumnHoldsTheMinimumAndMaximumOfItsSpan)
+{
+    const std::vector<DecimationCase> cases = {
+        {"extremes jumping within one column",
+         {{0, -32768}, {1, 32767}, {2, -32768}, {3, 32767}},
+         0,
+         4,
+         1,
+         {{true, -32768, 32767}}},
+        {"extremes jumping, one per column",
+         {{0, -32768}, {1, 32767}, {2, -32768}, {3, 32767}},
+         0,
+         4,
+         4,
+         {{true, -32768, -32768},
+          {true, 32767, 32767},
+          {true, -32768, -32768},
+          {true, 32767, 32767}}},
+        {"a gap leaves its columns empty",
+         {{0, 5}, {1, 7}, {8, -2}},
+         0,
+         10,
+         5,
+         {{true, 5, 7}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0}, {true, -2, -2}}},
+        {"readings outside the span are left out",
+         {{9, 100}, {10, 1}, {19, 2}, {20, 300}},
+         10,
+         20,
+         2,
+         {{true, 1, 1}, {true, 2, 2}}},
+        {"a clock set back counts as the latest time",
+         {{10, 1}, {5, 2}, {15, 3}},
+         10,
+         20,
+         2,
+         {{true, 1, 2}, {true, 3, 3}}},
+        {"more columns than readings",
+         {{3, -1}},
+         0,
+         4,
+         8,
+         {{false, 0, 0},
+          {false, 0, 0},
+          {false, 0, 0},
+          {false, 0, 0},
+          {false, 0, 0},
+          {false, 0, 0},
+          {true, -1, -1},
+          {false, 0, 0}}},
+    };
+    for (const DecimationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = std::make_unique<SlotHistory>();
+        for (const Sample& s : c.samples)
+            h->add(s.t, All(s.v));
+        const auto got = Channel0(*h, c.from, c.to, c.columns);
+        ASSERT_EQ(got.size(), c.columns_.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("column " + std::to_string(i));
+            EXPECT_EQ(got[i].any, c.columns_[i].any);
+            if (got[i].any && c.columns_[i].any) {
+                EXPECT_EQ(got[i].min, c.columns_[i].min);
+                EXPECT_EQ(got[i].max, c.columns_[i].max);
+            }
+        }
+    }
+}
+
+// The sixteen channels are reduced each on its own.
+TEST(TrendHistoryTest, channelsAreReducedSeparately)
+{
+    auto h = std::make_unique<SlotHistory>();
+    Values v{};
+    for (int ch = 0; ch < trends::kChannels; ++ch)
+        v[static_cast<std::size_t>(ch)] = static_cast<std::int16_t>(ch * 100);
+    h->add(0, v);
+    for (auto& x : v)
+        x = static_cast<std::int16_t>(-x);
+    h->add(1, v);
+    std::vector<Column> out(trends::kChannels);
+    h->decimate(0, 2, 1, out);
+    for (int ch = 0; ch < trends::kChannels; ++ch) {
+        EXPECT_EQ(out[static_cast<std::size_t>(ch)].min, -ch * 100) << ch;
+        EXPECT_EQ(out[static_cast<std::size_t>(ch)].max, ch * 100) << ch;
+    }
+    EXPECT_EQ(h->latest(), v);
+    EXPECT_EQ(h->latestTime(), 1);
+}
+
+// Past the raw ring's capacity the oldest readings are still drawn from the
+// buckets (their minimum and maximum kept), and past an hour of buckets the
+// oldest are given up: memory stays bounded however long the run.
+TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
+{
+    auto h = std::make_unique<SlotHistory>();
+    // A 1000 frames/s stream for 70 s: more than the raw ring holds. The
+    // first second jumps between the extremes, the rest is 0.
+    const std::int64_t n = 70000;
+    for (std::int64_t t = 0; t < n; ++t)
+        h->add(t, All(t < 1000 ? (t % 2 == 0 ? INT16_MIN : INT16_MAX) : 0));
+    EXPECT_EQ(h->count(), static_cast<std::uint64_t>(n));
+    EXPECT_EQ(h->oldestTime(), 0); // the buckets reach back to the start
+    const auto whole = Channel0(*h, 0, n, 70);
+    EXPECT_TRUE(whole[0].any);
+    EXPECT_EQ(whole[0].min, INT16_MIN);
+    EXPECT_EQ(whole[0].max, INT16_MAX);
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        ASSERT_TRUE(whole[i].any) << "column " << i;
+        EXPECT_EQ(whole[i].min, 0) << "column " << i;
+        EXPECT_EQ(whole[i].max, 0) << "column " << i;
+    }
+
+    // A reading every 50 ms for 65 minutes (past the raw ring too): the
+    // buckets keep one hour.
+    h->clear();
+    EXPECT_TRUE(h->empty());
+    const std::int64_t minutes65 = 65 * 60 * 1000;
+    for (std::int64_t t = 0; t < minutes65; t += 50)
+        h->add(t, All(1));
+    const std::int64_t kept = static_cast<std::int64_t>(trends::kBuckets) * trends::kBucketMillis;
+    EXPECT_EQ(h->oldestTime(), minutes65 - kept);
+    const auto hour = Channel0(*h, minutes65 - 60 * 60 * 1000, minutes65, 60);
+    for (std::size_t i = 0; i < hour.size(); ++i)
+        EXPECT_TRUE(hour[i].any) << "minute " << i;
+}
+
+// Nothing to draw, or nothing asked: every column empty, nothing written
+// beyond the columns given.
+TEST(TrendHistoryTest, emptyHistoryAndEmptySpansGiveEmptyColumns)
+{
+    auto h = std::make_unique<SlotHistory>();
+    EXPECT_FALSE(Channel0(*h, 0, 100, 4)[0].any);
+    h->add(50, All(3));
+    EXPECT_FALSE(Channel0(*h, 100, 100, 4)[0].any); // empty span
+    EXPECT_FALSE(Channel0(*h, 100, 50, 4)[0].any);  // backwards span
+    std::vector<Column> tooSmall(3);
+    h->decimate(0, 100, 4, tooSmall); // fewer entries than channels x columns: nothing
+    EXPECT_FALSE(tooSmall[0].any);
+}
+
+} // namespace
