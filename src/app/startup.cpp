@@ -23,8 +23,8 @@
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
-#include "ui/status_line.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/status_line.h"
 
 #include <QApplication>
 
