@@ -3,7 +3,8 @@
 // column.
 //
 // The raw ring keeps the last kRawReadings readings (time and sixteen
-// values); it covers a minute of a 1000 frames/s stream. The bucket ring
+// values); it covers 8 s of a 1000 frames/s stream, a minute at 100
+// frames/s. The bucket ring
 // keeps, per kBucketMillis of time, each channel's minimum and maximum, for
 // the last hour. A span is drawn from the raw ring where it reaches back far
 // enough, and from the buckets before that. Adding a reading is a copy and
@@ -19,7 +20,7 @@
 namespace trends {
 
 inline constexpr int kChannels = 16;
-inline constexpr std::size_t kRawReadings = 65536;
+inline constexpr std::size_t kRawReadings = 8192;
 inline constexpr std::int64_t kBucketMillis = 200;
 inline constexpr std::size_t kBuckets = 18000; // 60 minutes of buckets
 
