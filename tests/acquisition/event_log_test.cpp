@@ -113,6 +113,13 @@ TEST_F(EventLogTest, aLostLinkThatAnswersAgainIsAReconnect)
     EXPECT_EQ(texts[0], "Sensor 1: connected: S1");
     EXPECT_EQ(texts[1], "Sensor 1: link lost: Sensor is Disconnected");
     EXPECT_EQ(texts[2].rfind("Sensor 1: reconnected: S1, back after ", 0), 0u) << texts[2];
+
+    // Lost when its run ends: the next run's start connects it afresh.
+    sink.takeLinkEvent(Event(1, LinkEventKind::Lost, "Sensor is Disconnected"));
+    sink.catchUp(true);
+    sink.takeLinkEvent(Event(1, LinkEventKind::Connected, "S1"));
+    sink.cycleStarts();
+    EXPECT_EQ(Texts().back(), "Sensor 1: connected: S1");
 }
 
 // Events before the file opens (the connection step of a run) are written

@@ -322,4 +322,8 @@ void EventLogSink::writeCounts(bool all)
 void EventLogSink::catchUp(bool final)
 {
     writeCounts(final);
+    // A sensor lost when a run ends is connected afresh by the next run's
+    // start, not reconnected: its connection step comes before that run's cycle.
+    if (final)
+        lost_ = {};
 }
