@@ -1,5 +1,11 @@
-// The output file writer sink. A row goes straight to its file while the file
-// takes rows; from the first row it refuses, the slot's rows wait in memory
+// The output file writer sink. While a slot's file takes rows, the rows that
+// come between two catch-ups are joined and written in one write at the
+// catch-up (or sooner, at kBatchBytes). The cycle catches up before it turns
+// to events, so no row waits past the passes that read its frame; every write
+// holds whole rows only, so a program that tails the file never sees half a
+// row; and the path is looked up for every write, so a file renamed, removed
+// or replaced between catch-ups is let go and the next rows go to the file at
+// the path. From the first row a file refuses, the slot's rows wait in memory
 // (PendingRows) and are written in order, in batches, when a retry finds the
 // file taking rows again. Retries run in the cycle's catch-up, a few times a
 // second and a bounded amount each, so that a failing disk never stalls the
@@ -10,6 +16,8 @@
 #include "core/runtime/runtime.h"
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,10 +43,12 @@ public:
             return;
         std::string row = OutputRowBytes(reading.values, reading.time);
         if (pending_.empty(reading.slot)) {
-            std::string error;
-            if (AppendWhole(run.outputFilePath[slot], row, &error))
-                return;
-            beginEpisode(reading.slot, error);
+            JoinedRows& rows = joined_[slot];
+            rows.bytes += row;
+            rows.ends.push_back(rows.bytes.size());
+            if (rows.bytes.size() >= kBatchBytes)
+                writeJoinedRows(reading.slot);
+            return;
         }
         if (!pending_.add(reading.slot, std::move(row)))
             reportLoss(reading.slot);
@@ -47,6 +57,8 @@ public:
     void cycleStarts() override
     {
         CloseAppendedFiles();
+        for (JoinedRows& rows : joined_)
+            rows = {};
         pending_.clear();
         trouble_ = {};
         lastTry_ = -std::numeric_limits<double>::infinity();
@@ -54,6 +66,8 @@ public:
 
     void catchUp(bool final) override
     {
+        for (int s = 1; s < PendingRows::kSlots; ++s)
+            writeJoinedRows(s);
         retry(final);
         if (final)
             CloseAppendedFiles(); // no file stays open past its run
@@ -64,10 +78,45 @@ public:
         if (slot < 1 || slot >= PendingRows::kSlots)
             return {};
         return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot),
-                pending_.rows(slot)};
+                pending_.rows(slot) + joined_[static_cast<std::size_t>(slot)].ends.size()};
     }
 
 private:
+    // A slot's rows since the last catch-up, end to end; ends[i] is where
+    // row i ends.
+    struct JoinedRows {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+    };
+
+    // Writes the slot's joined rows in one write. Where the file refuses
+    // them, they are tried row by row, so that what still fits is written;
+    // from the first row refused on, the rows wait in memory.
+    void writeJoinedRows(int slot)
+    {
+        JoinedRows& rows = joined_[static_cast<std::size_t>(slot)];
+        if (rows.ends.empty())
+            return;
+        const std::string& path = TheRunRecord().outputFilePath[static_cast<std::size_t>(slot)];
+        std::string error;
+        if (!AppendWhole(path, rows.bytes, &error)) {
+            std::size_t i = 0;
+            std::size_t begin = 0;
+            for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
+                if (!AppendWhole(path, rows.bytes.substr(begin, rows.ends[i] - begin), &error))
+                    break;
+            }
+            if (i < rows.ends.size())
+                beginEpisode(slot, error);
+            for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
+                if (!pending_.add(slot, rows.bytes.substr(begin, rows.ends[i] - begin)))
+                    reportLoss(slot);
+            }
+        }
+        rows.bytes.clear();
+        rows.ends.clear();
+    }
+
     // Tries the waiting rows again, a few times a second (every time at the end).
     void retry(bool final)
     {
@@ -143,6 +192,7 @@ private:
         return pending_.empty(slot);
     }
 
+    std::array<JoinedRows, PendingRows::kSlots> joined_{};
     PendingRows pending_;
     std::array<SlotTrouble, PendingRows::kSlots> trouble_{};
     double lastTry_ = -std::numeric_limits<double>::infinity();

@@ -86,6 +86,13 @@ void RunStreamCycle()
             if (link.active == 1 && link.headerReceived == 1)
                 ReceivePayload(s);
         }
+        // Passes that find their next frames already buffered follow each
+        // other without a catch-up: the sinks catch up (rows written,
+        // displays refreshed) before the cycle turns to events, after at most
+        // kPassesWithoutEvents passes, or when a pause begins.
+        if (run.pauseFlag != 1 && FrameAlreadyBuffered() &&
+            ++passesWithoutEvents < kPassesWithoutEvents)
+            continue;
         CatchUpSinks(false);
         while (run.pauseFlag == 1) {
             ProcessSystemEventsFor(kIdleWaitBound);
@@ -93,8 +100,6 @@ void RunStreamCycle()
             if (run.runFlag != 1)
                 break;
         }
-        if (FrameAlreadyBuffered() && ++passesWithoutEvents < kPassesWithoutEvents)
-            continue;
         passesWithoutEvents = 0;
         ProcessSystemEvents();
     }

@@ -171,6 +171,7 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         UseFile(file, true);
 
         Feed(0, 10);
+        CatchUpSinks(false); // the rows between two catch-ups are written at the second
         EXPECT_EQ(FirstValues(file), Range(0, 10));
         c.fail(mount);
         Feed(10, 60);
@@ -187,6 +188,7 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         ASSERT_EQ(eventsOf(LinkEventKind::FileResumed).size(), 1u);
         EXPECT_EQ(eventsOf(LinkEventKind::FileResumed)[0].detail, FileResumedText(0));
         Feed(70, 71);
+        CatchUpSinks(false);
         EXPECT_EQ(FirstValues(file), Range(c.headerAfter ? 0 : 10, 71));
         EXPECT_EQ(ReadFileBytes(file).rfind("\tData Monitoring Results", 0) == 0, c.headerAfter);
         EXPECT_EQ(eventsOf(LinkEventKind::FileError).size(), 1u);
