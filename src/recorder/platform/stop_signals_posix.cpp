@@ -1,5 +1,6 @@
 #include "recorder/platform/stop_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -25,7 +26,9 @@ void InstallSignalActions(std::function<void()> stop, std::function<void()> hang
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+    // Lives as long as the application object, which deletes it.
+    auto* notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [stop, hangUp] {
         char byte = 0;
         if (::read(signalPipe[0], &byte, 1) != 1)

@@ -56,7 +56,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* label = static_cast<QLabel*>(watched);
+        // A label being destroyed is no longer a QLabel: nothing to do.
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label == nullptr)
+            return false;
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::FontChange:
