@@ -1,5 +1,7 @@
 #include "publish/publish_settings.h"
 
+#include "core/ini/ini_escape.h"
+#include "core/ini/ini_store.h"
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
 
@@ -9,36 +11,19 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <charconv>
-#include <map>
+#include <memory>
 
 namespace {
 
-constexpr const char* kSection = "[PUBLISHING]";
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+constexpr const char* kSectionName = "PUBLISHING";
+constexpr std::size_t kFileLimit = 64 * 1024;
+constexpr int kLongestValue = 4096;
 
-// KEY = "value": the quotes keep blanks at the ends of a value.
-std::string Unquoted(const std::string& text)
-{
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return text.substr(1, text.size() - 2);
-    return text;
-}
-
-bool ToInt(const std::string& text, int& value)
-{
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-}
+struct StoreDeleter {
+    void operator()(IniStore* store) const { Ini_Dispose(store); }
+};
 
 bool HasLineBreak(const std::string& text)
 {
@@ -71,27 +56,22 @@ bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std
                 file.errorString().toStdString();
         return false;
     }
-    std::map<std::string, std::string> values;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const std::string line = Trimmed(raw.toStdString());
-        const std::size_t equals = line.find('=');
-        if (line.empty() || line[0] == '[' || line[0] == ';' || equals == std::string::npos)
-            continue;
-        values[Trimmed(line.substr(0, equals))] = Unquoted(Trimmed(line.substr(equals + 1)));
+    file.close();
+    const std::unique_ptr<IniStore, StoreDeleter> store(Ini_New(0));
+    if (Ini_ReadFromFile(store.get(), path, kFileLimit) < 0) {
+        error = "Can not read the publishing settings " + path;
+        return false;
     }
     const auto text = [&](const char* key, std::string& out) {
-        if (const auto it = values.find(key); it != values.end())
-            out = it->second;
+        std::string value;
+        if (Ini_GetStringIntoBuffer(store.get(), kSectionName, key, value, kLongestValue) ==
+            kIniFound)
+            out = value;
     };
     const auto number = [&](const char* key, int& out) {
-        const auto it = values.find(key);
-        if (it == values.end())
+        if (Ini_GetInt(store.get(), kSectionName, key, out) != kIniInvalidInteger)
             return true;
-        if (ToInt(it->second, out))
-            return true;
-        error = std::string("The publishing settings ") + path + ": " + key +
-                " is not a number: " + it->second;
+        error = std::string("The publishing settings ") + path + ": " + key + " is not a number";
         return false;
     };
     int enabled = settings.enabled ? 1 : 0;
@@ -119,9 +99,9 @@ bool SavePublishSettings(const std::string& path, const PublishSettings& s, std:
             return false;
         }
     }
-    std::string bytes = std::string(kSection) + "\n";
+    std::string bytes = "[" + std::string(kSectionName) + "]\n";
     const auto put = [&](const char* key, const std::string& value) {
-        bytes += std::string(key) + " = \"" + value + "\"\n";
+        bytes += std::string(key) + " = \"" + EscapeIniString(value) + "\"\n";
     };
     bytes += "Enabled = " + std::to_string(s.enabled ? 1 : 0) + "\n";
     put("BrokerUrl", s.brokerUrl);

@@ -75,7 +75,7 @@ TEST(PublishSettingsFile, isOwnerOnlyAndKeepsEveryValue)
     s.enabled = true;
     s.brokerUrl = "mqtts://broker.example:8883";
     s.userName = "station";
-    s.password = " secret \"with\" blanks ";
+    s.password = " secret \"with\" blanks \\ and a backslash ";
     s.caFile = "/etc/ssl/ca.pem";
     s.topicPrefix = "plant/a";
     s.station = "line1";
