@@ -11,9 +11,10 @@
 // In a run the displays are refreshed at most 25 times a second. The
 // scenarios marked "trends open" have the trends window open on sensor 1.
 //
-//   acquisition_stream [seconds per scenario, default 5] [trends]
+//   acquisition_stream [seconds per scenario, default 5] [trends | only RATE]
 // With "trends": only the 8 x 1000 and flood scenarios, trends window closed
-// and open in turn, three rounds.
+// and open in turn, three rounds. With "only RATE": the one scenario at RATE
+// frames/s per sensor, window shown (for a profiler).
 #include "acquisition/acquisition.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
@@ -223,6 +224,12 @@ int main(int argc, char* argv[])
                           true) &&
                  ok;
         }
+        ShutDownQuarvel();
+        return ok ? 0 : 1;
+    }
+    if (argc > 3 && std::string(argv[2]) == "only") {
+        const std::string name = std::string("8 x ") + argv[3] + " frames/s";
+        ok = Scenario(name.c_str(), QString::fromLocal8Bit(argv[3]), 1, true, seconds);
         ShutDownQuarvel();
         return ok ? 0 : 1;
     }

@@ -12,6 +12,8 @@
 #include "link/transport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -22,6 +24,14 @@ constexpr const char* kConnectionFailureText = "CONNECTION FAILURE";
 // sends faster than the passes take its frames must not hold off the events
 // (the TCP slots' data, the Run menu) for good.
 constexpr int kPassesWithoutEvents = 64;
+
+// When a round of events took in all that had arrived, the cycle lets the next
+// bytes gather for this long, counted from the end of that round, before it
+// turns to events again. Sensors that send slower than the passes take their
+// frames would otherwise wake the cycle for nearly every frame (a socket
+// event, a pass and a catch-up each); so each round takes the frames of a few
+// milliseconds. Operator input and the Run menu wait at most this much longer.
+constexpr double kGatherTime = 0.005; // seconds
 
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer
@@ -42,6 +52,25 @@ bool FrameAlreadyBuffered()
             return true;
     }
     return false;
+}
+
+// True when bytes wait beyond an active slot's receive buffer: the sensors
+// send faster than the rounds take in, so the next round must not wait.
+bool BytesBeyondBuffers()
+{
+    for (int s = 1; s < kLinkSlots; ++s) {
+        const SlotTransport* transport = TransportOf(s);
+        if (SlotOf(s).active == 1 && transport != nullptr && transport->bytesBeyondCount(s))
+            return true;
+    }
+    return false;
+}
+
+void LetBytesGather(double roundEnded)
+{
+    const double left = roundEnded + kGatherTime - Timer();
+    if (left > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
 } // namespace
@@ -75,6 +104,7 @@ void RunStreamCycle()
     StartSinks();
     StartStream();
     int passesWithoutEvents = 0;
+    double roundEnded = Timer();
     while (run.runFlag == 1) {
         for (int s = 1; s < kLinkSlots; ++s) {
             const SlotLink& link = SlotOf(s);
@@ -101,7 +131,15 @@ void RunStreamCycle()
                 break;
         }
         passesWithoutEvents = 0;
-        ProcessSystemEvents();
+        if (run.runFlag != 1)
+            break;
+        // What the cycle waits for comes as events: bytes, the Run menu, a
+        // reconnect try's timer. A display refresh put off to its next slot
+        // comes with the next frame's event or the wait's bound.
+        if (!BytesBeyondBuffers())
+            LetBytesGather(roundEnded);
+        ProcessSystemEventsFor(kIdleWaitBound);
+        roundEnded = Timer();
     }
     CatchUpSinks(true);
 }

@@ -79,6 +79,9 @@ public:
         link.receiveCount = CarryCount(link) + std::max(GetInQLen(link.comPort), 0);
     }
 
+    // The count is the input queue's length: nothing lies beyond it.
+    bool bytesBeyondCount(int /*slot*/) const override { return false; }
+
     int countForPayload(int length) const override { return length; }
 
     int takeHeader(int slot) override

@@ -23,6 +23,9 @@ public:
     virtual int write(int slot, const std::uint8_t* bytes, int count) = 0;
     // Brings the slot's receive count up to date with what has arrived.
     virtual void refreshCount(int slot) = 0;
+    // True when bytes have arrived that the receive count cannot take in yet
+    // (a TCP slot's receive buffer was full when they came).
+    virtual bool bytesBeyondCount(int slot) const = 0;
     // The receive count at which a payload of `length` bytes can be taken.
     virtual int countForPayload(int length) const = 0;
     // Brings the 8 header bytes, or the payload behind them, into the receive

@@ -41,6 +41,12 @@ public:
 
     void refreshCount(int /*slot*/) override {} // the data-ready callback keeps it
 
+    bool bytesBeyondCount(int slot) const override
+    {
+        const SlotLink& link = SlotOf(slot);
+        return link.connected == 1 && ClientTCPBytesWaiting(link.tcpHandle) > 0;
+    }
+
     int countForPayload(int length) const override { return kFrameHeaderSize + length; }
 
     int takeHeader(int /*slot*/) override { return 0; }

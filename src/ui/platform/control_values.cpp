@@ -27,6 +27,11 @@ QString FormatNumber(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0"); // also for -0
+    // A whole number of at most 15 digits reads the same in 'g' with 15
+    // digits; counts (samples, rows) are shown without a floating-point
+    // conversion.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     return QString::number(value, 'g', 15);
 }
 

@@ -6,12 +6,33 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
-const char* const kWholeText = "quarvelDisplayText";
-const char* const kNote = "quarvelDisplayNote";  // tool tip given by other code
-const char* const kOwnTip = "quarvelDisplayTip"; // tool tip last set here
+// What a display keeps beside its label.
+struct DisplayState {
+    QString whole;  // the whole text
+    QString note;   // tool tip given by other code
+    QString ownTip; // tool tip last set here
+    // Widest advance of a character that a number's text is made of, in the
+    // label's font; -1 until measured (again after a font or style change).
+    int numberAdvance = -1;
+};
+
+// Node-based: a state stays where it is while others are added.
+std::unordered_map<const QLabel*, DisplayState>& States()
+{
+    static std::unordered_map<const QLabel*, DisplayState> states;
+    return states;
+}
+
+DisplayState* StateOf(const QLabel* label)
+{
+    auto& states = States();
+    const auto it = states.find(label);
+    return it == states.end() ? nullptr : &it->second;
+}
 
 // The width the label's text has: its contents less margin and indent.
 int TextRoom(const QLabel* label)
@@ -24,27 +45,48 @@ int TextRoom(const QLabel* label)
     return label->contentsRect().width() - 2 * label->margin() - indent;
 }
 
-QString Fitted(const QLabel* label, const QString& text)
+// True when the text is a number's and fits the room whatever its digits are
+// (one pixel per character spare for rounding): the values of a running
+// measurement are then shown without shaping the text to see whether it fits.
+bool NumberSurelyFits(const QLabel* label, DisplayState& state, int room)
 {
+    static const QString numberCharacters = QStringLiteral("0123456789+-.eE");
+    const QString& text = state.whole;
+    if (text.size() > 32)
+        return false;
+    for (const QChar c : text)
+        if (!numberCharacters.contains(c))
+            return false;
+    if (state.numberAdvance < 0) {
+        const QFontMetrics metrics = label->fontMetrics();
+        int widest = 0;
+        for (const QChar c : numberCharacters)
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        state.numberAdvance = widest;
+    }
+    return static_cast<int>(text.size()) * (state.numberAdvance + 1) <= room;
+}
+
+QString Fitted(const QLabel* label, DisplayState& state)
+{
+    const QString& text = state.whole;
     if (label->wordWrap() || text.contains(QLatin1Char('\n')))
         return text;
     const int room = TextRoom(label);
-    if (room <= 0)
+    if (room <= 0 || NumberSurelyFits(label, state, room))
         return text;
     return label->fontMetrics().elidedText(text, Qt::ElideRight, room);
 }
 
-void Refresh(QLabel* label)
+void Refresh(QLabel* label, DisplayState& state)
 {
-    const QString whole = uip::DisplayText(label);
-    const QString shown = Fitted(label, whole);
+    const QString shown = Fitted(label, state);
     if (label->text() != shown)
         label->setText(shown);
-    QString tip = shown != whole ? whole : QString();
-    const QString note = label->property(kNote).toString();
-    if (!note.isEmpty())
-        tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
-    label->setProperty(kOwnTip, tip);
+    QString tip = shown != state.whole ? state.whole : QString();
+    if (!state.note.isEmpty())
+        tip = tip.isEmpty() ? state.note : tip + QLatin1Char('\n') + state.note;
+    state.ownTip = tip;
     if (label->toolTip() != tip)
         label->setToolTip(tip);
 }
@@ -58,17 +100,21 @@ protected:
     {
         // A label being destroyed is no longer a QLabel: nothing to do.
         auto* label = qobject_cast<QLabel*>(watched);
-        if (label == nullptr)
+        DisplayState* state = label != nullptr ? StateOf(label) : nullptr;
+        if (state == nullptr)
             return false;
         switch (event->type()) {
-        case QEvent::Resize:
         case QEvent::FontChange:
-        case QEvent::StyleChange: Refresh(label); break;
+        case QEvent::StyleChange:
+            state->numberAdvance = -1;
+            Refresh(label, *state);
+            break;
+        case QEvent::Resize: Refresh(label, *state); break;
         case QEvent::ToolTipChange:
             // A tool tip set by other code is a note that stays below the whole text.
-            if (label->toolTip() != label->property(kOwnTip).toString()) {
-                label->setProperty(kNote, label->toolTip());
-                Refresh(label);
+            if (label->toolTip() != state->ownTip) {
+                state->note = label->toolTip();
+                Refresh(label, *state);
             }
             break;
         default: break;
@@ -91,34 +137,42 @@ void WatchDisplay(QLabel* label)
 {
     if (IsDisplay(label))
         return;
-    label->setProperty(kWholeText, label->text());
-    label->setProperty(kNote, label->toolTip());
-    label->setProperty(kOwnTip, label->toolTip());
+    DisplayState& state = States()[label];
+    state.whole = label->text();
+    state.note = label->toolTip();
+    state.ownTip = label->toolTip();
+    QObject::connect(label, &QObject::destroyed, TheDisplayFilter(),
+                     [label] { States().erase(label); });
     label->installEventFilter(TheDisplayFilter());
-    Refresh(label);
+    Refresh(label, state);
 }
 
 bool IsDisplay(const QLabel* label)
 {
-    return label->property(kWholeText).isValid();
+    return StateOf(label) != nullptr;
 }
 
 QString DisplayText(const QLabel* label)
 {
-    const QVariant whole = label->property(kWholeText);
-    return whole.isValid() ? whole.toString() : label->text();
+    const DisplayState* state = StateOf(label);
+    return state != nullptr ? state->whole : label->text();
 }
 
 void SetDisplayText(QLabel* label, const QString& text)
 {
-    if (!IsDisplay(label)) {
+    DisplayState* state = StateOf(label);
+    if (state == nullptr) {
         label->setText(text);
         return;
     }
-    const QString old = DisplayText(label);
-    label->setProperty(kWholeText, text);
-    Refresh(label);
-    if (old == text)
+    if (state->whole == text)
+        return;
+    const QString old = state->whole;
+    state->whole = text;
+    Refresh(label, *state);
+    // Announced only where assistive technology listens: the displays of a
+    // running measurement change many times a second.
+    if (!QAccessible::isActive())
         return;
     QAccessibleTextUpdateEvent update(label, 0, old, text);
     QAccessible::updateAccessibility(&update);
