@@ -30,8 +30,9 @@ constexpr int kPassesWithoutEvents = 64;
 // turns to events again. Sensors that send slower than the passes take their
 // frames would otherwise wake the cycle for nearly every frame (a socket
 // event, a pass and a catch-up each); so each round takes the frames of a few
-// milliseconds. Operator input and the Run menu wait at most this much longer.
-constexpr double kGatherTime = 0.005; // seconds
+// milliseconds. Operator input and the Run menu wait at most this much longer,
+// which no one notices.
+constexpr double kGatherTime = 0.010; // seconds
 
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer

@@ -2,6 +2,7 @@
 // TCP and pseudo-terminal serial links, on the real panels.
 #include "acquisition/acquisition.h"
 #include "acquisition/run_state.h"
+#include "core/output/run_record.h"
 #include "link/link_state.h"
 #include "support/acquisition_test_support.h"
 #include "support/panel_set_fixture.h"
@@ -9,6 +10,8 @@
 #include "ui/platform/ui_platform.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,43 @@ TEST_F(StreamCycleTest, framesSplitAtAnyOffsetGiveTheSameRows)
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0][0], 0);
         ExpectConsecutiveSamples(rows);
+    }
+}
+
+// Stop while sensors keep sending as fast as the link takes: the run ends
+// within a round of passes, and every frame taken is one whole row in order.
+TEST_F(StreamCycleTest, stopWhileFramesKeepComingEndsTheRunPromptlyWithWholeRows)
+{
+    SimulatedSlots sensors({"--signal", "counter", "--rate", "100000", //
+                            "--tcp", "0", "--tcp", "0", "--tcp", "0", "--tcp", "0"});
+    ASSERT_EQ(sensors.error(), "");
+    RunOutputFiles files(4);
+    SetRunSettings(kRecordModeStream, 0, 0);
+    QElapsedTimer sinceStop;
+    const bool inTime = RunCycle(
+        [&] {
+            for (int s = 1; s <= 4; ++s) {
+                if (SlotOf(s).sampleCount < 3000)
+                    return false;
+            }
+            sinceStop.start();
+            return true;
+        },
+        30000);
+    ASSERT_TRUE(inTime);
+    // Generous: a round is at most 64 passes and a short gather.
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+
+    for (int s = 1; s <= 4; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        const auto rows = files.rows(s);
+        EXPECT_EQ(static_cast<double>(rows.size()), SlotOf(s).sampleCount);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], 0);
+        ExpectConsecutiveSamples(rows);
+        QFile file(QString::fromStdString(TheRunRecord().outputFilePath[std::size_t(s)]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().endsWith('\n')); // no row cut short
     }
 }
 

@@ -70,6 +70,29 @@ TEST_F(PlatformTest, valuesRoundTripPerControlKind)
     EXPECT_EQ(SetCtrlVal(p + 1000, TCTRL_CHECK, 1), UIE_INVALID_PANEL);
 }
 
+// A number reads as with fifteen significant digits; a whole one is not given
+// an exponent below 1e15. A number wider than its display is cut like a text.
+TEST_F(PlatformTest, numericDisplaysShowFifteenDigitsAndElideWhenTooNarrow)
+{
+    const int p = Load(0, RES_CONTROLS);
+    DisplayPanel(p);
+    auto* numeric = static_cast<QLabel*>(ControlWidget(p, TCTRL_NUMERIC));
+    numeric->resize(2000, numeric->height());
+    for (const double value : {1.0, -7.0, 65535.0, 4294967296.0, 999999999999999.0,
+                               -999999999999999.0, 1e15, 123456789012345678.0, 0.1, -2.5e-7}) {
+        SetCtrlVal(p, TCTRL_NUMERIC, value);
+        EXPECT_EQ(numeric->text(), QString::number(value, 'g', 15)) << value;
+    }
+
+    numeric->resize(numeric->fontMetrics().horizontalAdvance(QStringLiteral("12")),
+                    numeric->height());
+    SetCtrlVal(p, TCTRL_NUMERIC, 123456789);
+    EXPECT_TRUE(numeric->text().endsWith(QChar(0x2026))) << numeric->text().toStdString();
+    EXPECT_EQ(numeric->toolTip(), "123456789");
+    numeric->resize(2000, numeric->height());
+    EXPECT_EQ(numeric->text(), "123456789");
+}
+
 TEST_F(PlatformTest, programChangesRunNoCallbackWhileOperatorActionsCommit)
 {
     const int p = Load(0, RES_CONTROLS);
