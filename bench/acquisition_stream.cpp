@@ -180,6 +180,17 @@ bool Scenario(const char* name, const QString& rate, int saveData, bool shown, d
     return static_cast<double>(sent) == recorded;
 }
 
+// A reading whose values and count differ from the last one's, as in a run.
+Reading ChangingReading(int slot)
+{
+    static std::uint64_t count = 0;
+    ++count;
+    Reading reading{slot, CurrentValues(), {}, count};
+    for (std::size_t i = 0; i < reading.values.size(); ++i)
+        reading.values[i] = static_cast<std::int16_t>(count + i);
+    return reading;
+}
+
 // What one call costs, measured over `seconds`; events are processed every
 // 1000 calls so that the window repaints what changed.
 void PerCall(const char* name, const std::function<void(int)>& call, double seconds)
@@ -255,9 +266,9 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     PrepareOutputFiles(dir, 1);
     PerCall(
-        "one slot's 18 displays refreshed",
+        "one slot's 18 displays, new values",
         [](int s) {
-            ValueDisplaySink().takeReading(Reading{s, CurrentValues(), {}, 1});
+            ValueDisplaySink().takeReading(ChangingReading(s));
             ValueDisplaySink().catchUp(true);
         },
         2.0);
@@ -265,7 +276,7 @@ int main(int argc, char* argv[])
         "refresh with repaint, all 8 slots",
         [](int) {
             for (int s = 1; s <= kSensors; ++s)
-                ValueDisplaySink().takeReading(Reading{s, CurrentValues(), {}, 1});
+                ValueDisplaySink().takeReading(ChangingReading(s));
             ValueDisplaySink().catchUp(true);
             QApplication::processEvents();
         },
