@@ -1,13 +1,14 @@
 // Memory of the window program over a long stream: the real quarvel binary,
 // from a copy of the program folder whose start-up configuration streams
-// eight simulated TCP sensors at 1000 frames/s each, all sixteen values
+// eight simulated TCP sensors at 1000 frames/s each (or `rate`), all sixteen values
 // saved, runs under Xvfb; Run > Start recording is chosen with its key (F5)
 // once the main window shows, so the window is shown and its values refresh.
 // Its resident memory is read every `step` seconds. Prints each sample, the
 // peak (VmHWM), the change from the first sample after the warm-up minute to
 // the last, and the rows written against the frames sent.
 //
-//   window_soak [seconds, default 600] [step, default 30]
+//   window_soak [seconds, default 600] [step, default 30] [rate, default 1000] [trends]
+// With "trends", the trends window is opened (Ctrl+T) once the run has begun.
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
 #include "support/sensor_sim.h"
@@ -115,7 +116,8 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    QStringList simArguments{"--signal", "counter", "--rate", "1000"};
+    const QString rate = QString::fromLatin1(argc > 3 ? argv[3] : "1000");
+    QStringList simArguments{"--signal", "counter", "--rate", rate};
     for (int s = 1; s <= kSensors; ++s)
         simArguments << "--tcp"
                      << "0";
@@ -138,6 +140,7 @@ int main(int argc, char* argv[])
         "[ -n \"$wid\" ] || { kill $pid; exit 92; }\n"
         "xdotool windowfocus --sync \"$wid\"\n"
         "xdotool key --clearmodifiers F5\n"
+        "if [ \"$2\" = trends ]; then sleep 2; xdotool key --clearmodifiers ctrl+t; fi\n"
         "echo started\n"
         "wait $pid\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -148,7 +151,8 @@ int main(int argc, char* argv[])
     session.start(QStringLiteral("xvfb-run"),
                   {QStringLiteral("-a"), QStringLiteral("-s"),
                    QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
-                   QStringLiteral("-c"), script, QStringLiteral("quarvel-soak"), folder.path()});
+                   QStringLiteral("-c"), script, QStringLiteral("quarvel-soak"), folder.path(),
+                   QString::fromLatin1(argc > 4 ? argv[4] : "")});
     qint64 pid = -1;
     bool started = false;
     while (!started && session.waitForReadyRead(40000)) {
@@ -164,8 +168,8 @@ int main(int argc, char* argv[])
         std::printf("the program did not start recording\n");
         return 1;
     }
-    std::printf("quarvel (pid %lld) under Xvfb, 8 TCP sensors at 1000 frames/s, record mode 2\n",
-                pid);
+    std::printf("quarvel (pid %lld) under Xvfb, 8 TCP sensors at %s frames/s, record mode 2\n", pid,
+                qPrintable(rate));
     long first = -1;
     long last = -1;
     // The first sample 5 s after the start, then every step.
