@@ -5,18 +5,68 @@
 namespace trends {
 
 namespace {
+
 int ColumnOf(std::int64_t t, std::int64_t from, std::int64_t to, int columns)
 {
     return static_cast<int>((t - from) * columns / (to - from));
 }
+
+void Widen(Values& min, Values& max, const Values& lows, const Values& highs)
+{
+    for (std::size_t c = 0; c < kChannels; ++c) {
+        min[c] = std::min(min[c], lows[c]);
+        max[c] = std::max(max[c], highs[c]);
+    }
+}
+
+// The ring's buckets that begin before `until`, each whole in the column of
+// its start time (or the first column).
+void DrawBuckets(const BucketRing& ring, std::int64_t until, std::int64_t from, std::int64_t to,
+                 int columns, std::span<Column> out)
+{
+    const auto cols = static_cast<std::size_t>(columns);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const BucketRing::Bucket& b = ring.at(i);
+        const std::int64_t t = b.key * ring.millis();
+        if (t >= until || t >= to)
+            break;
+        if (t + ring.millis() <= from)
+            continue;
+        const auto col = static_cast<std::size_t>(ColumnOf(std::max(t, from), from, to, columns));
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            out[ch * cols + col].take(b.min[ch]);
+            out[ch * cols + col].take(b.max[ch]);
+        }
+    }
+}
+
 } // namespace
+
+void BucketRing::take(std::int64_t key, const Values& min, const Values& max)
+{
+    if (buckets_.empty())
+        buckets_.resize(capacity_);
+    if (count_ > 0 && newest().key == key) {
+        Bucket& b = newest();
+        Widen(b.min, b.max, min, max);
+        return;
+    }
+    buckets_[next_] = Bucket{key, min, max};
+    next_ = (next_ + 1) % capacity_;
+    count_ = std::min(count_ + 1, capacity_);
+}
+
+void BucketRing::clear()
+{
+    next_ = 0;
+    count_ = 0;
+}
 
 void SlotHistory::add(std::int64_t millis, const Values& values)
 {
     if (rawTime_.empty()) {
         rawTime_.resize(kRawReadings);
         rawValues_.resize(kRawReadings);
-        buckets_.resize(kBuckets);
     }
     if (count_ > 0 && millis < latestTime_)
         millis = latestTime_;
@@ -24,18 +74,13 @@ void SlotHistory::add(std::int64_t millis, const Values& values)
     rawValues_[rawNext_] = values;
     rawNext_ = (rawNext_ + 1) % kRawReadings;
 
-    const std::int64_t key = millis / kBucketMillis;
-    Bucket* last = bucketCount_ > 0 ? &buckets_[bucketIndex(bucketCount_ - 1)] : nullptr;
-    if (last != nullptr && last->key == key) {
-        for (std::size_t c = 0; c < kChannels; ++c) {
-            last->min[c] = std::min(last->min[c], values[c]);
-            last->max[c] = std::max(last->max[c], values[c]);
-        }
-    } else {
-        buckets_[bucketNext_] = Bucket{key, values, values};
-        bucketNext_ = (bucketNext_ + 1) % kBuckets;
-        bucketCount_ = std::min(bucketCount_ + 1, kBuckets);
+    const std::int64_t key = millis / kFineBucketMillis;
+    if (!fine_.empty() && fine_.newest().key != key) {
+        // The fine bucket before is complete: its coarse bucket takes it.
+        const BucketRing::Bucket& done = fine_.newest();
+        coarse_.take(done.key * kFineBucketMillis / kCoarseBucketMillis, done.min, done.max);
     }
+    fine_.take(key, values, values);
     latest_ = values;
     latestTime_ = millis;
     ++count_;
@@ -44,8 +89,8 @@ void SlotHistory::add(std::int64_t millis, const Values& values)
 void SlotHistory::clear()
 {
     rawNext_ = 0;
-    bucketNext_ = 0;
-    bucketCount_ = 0;
+    fine_.clear();
+    coarse_.clear();
     count_ = 0;
     latestTime_ = 0;
     latest_ = {};
@@ -56,16 +101,14 @@ std::size_t SlotHistory::rawIndex(std::size_t i) const
     return (rawNext_ + kRawReadings - rawSize() + i) % kRawReadings;
 }
 
-std::size_t SlotHistory::bucketIndex(std::size_t i) const
-{
-    return (bucketNext_ + kBuckets - bucketCount_ + i) % kBuckets;
-}
-
 std::int64_t SlotHistory::oldestTime() const
 {
     if (empty())
         return 0;
-    return std::min(rawTime_[rawIndex(0)], buckets_[bucketIndex(0)].key * kBucketMillis);
+    std::int64_t oldest = std::min(rawTime_[rawIndex(0)], fine_.at(0).key * kFineBucketMillis);
+    if (!coarse_.empty())
+        oldest = std::min(oldest, coarse_.at(0).key * kCoarseBucketMillis);
+    return oldest;
 }
 
 void SlotHistory::decimate(std::int64_t from, std::int64_t to, int columns,
@@ -101,24 +144,13 @@ void SlotHistory::decimate(std::int64_t from, std::int64_t to, int columns,
     }
     if (rawFrom <= from)
         return;
-    // Before the raw ring: each bucket whole in the column of its start time,
-    // up to the bucket the raw ring begins in (its readings are in both).
-    const std::int64_t rawKey = rawFrom / kBucketMillis;
-    for (std::size_t i = 0; i < bucketCount_; ++i) {
-        const Bucket& b = buckets_[bucketIndex(i)];
-        if (b.key >= rawKey)
-            break;
-        const std::int64_t t = b.key * kBucketMillis;
-        if (t + kBucketMillis <= from)
-            continue;
-        if (t >= to)
-            break;
-        const auto col = static_cast<std::size_t>(ColumnOf(std::max(t, from), from, to, columns));
-        for (std::size_t ch = 0; ch < kChannels; ++ch) {
-            out[ch * cols + col].take(b.min[ch]);
-            out[ch * cols + col].take(b.max[ch]);
-        }
-    }
+    // Before the raw ring, the fine buckets up to the one it begins in (the
+    // readings of that one are in both); before the fine buckets, the coarse
+    // ones up to the one the fine buckets begin in.
+    DrawBuckets(fine_, rawFrom, from, to, columns, out);
+    const std::int64_t fineFrom = fine_.at(0).key * kFineBucketMillis;
+    if (fineFrom > from)
+        DrawBuckets(coarse_, fineFrom, from, to, columns, out);
 }
 
 } // namespace trends

@@ -1,14 +1,18 @@
 // What the trends window can show of one sensor slot: its readings kept in
-// two bounded rings, and the reduction of a time span to min/max per pixel
+// bounded rings, and the reduction of a time span to min/max per pixel
 // column.
 //
 // The raw ring keeps the last kRawReadings readings (time and sixteen
 // values); it covers 8 s of a 1000 frames/s stream, a minute at 100
-// frames/s. The bucket ring
-// keeps, per kBucketMillis of time, each channel's minimum and maximum, for
-// the last hour. A span is drawn from the raw ring where it reaches back far
-// enough, and from the buckets before that. Adding a reading is a copy and
-// sixteen comparisons; nothing is allocated after the first reading.
+// frames/s. Two bucket rings keep, per bucket of time, each channel's
+// minimum and maximum: fine buckets of 200 ms for the last ten minutes (the
+// 1- and 10-minute views draw from them), coarse buckets of 2 s for the last
+// hour (a column of the 60-minute view is about 4 s wide). A span is drawn
+// from the raw ring where it reaches back far enough, from the fine buckets
+// before that and from the coarse ones before those. A fine bucket is folded
+// into its coarse bucket when the next fine bucket begins. Adding a reading
+// is a copy and sixteen comparisons; nothing is allocated after the first
+// reading.
 #pragma once
 
 #include <array>
@@ -21,8 +25,12 @@ namespace trends {
 
 inline constexpr int kChannels = 16;
 inline constexpr std::size_t kRawReadings = 8192;
-inline constexpr std::int64_t kBucketMillis = 200;
-inline constexpr std::size_t kBuckets = 18000; // 60 minutes of buckets
+inline constexpr std::int64_t kFineBucketMillis = 200;
+inline constexpr std::size_t kFineBuckets = 3000; // 10 minutes
+inline constexpr std::int64_t kCoarseBucketMillis = 2000;
+// An hour, and the coarse bucket still filling and the one before it (the
+// fine buckets fold into them late).
+inline constexpr std::size_t kCoarseBuckets = 1802;
 
 using Values = std::array<std::int16_t, kChannels>;
 
@@ -52,6 +60,38 @@ struct Column {
     }
 };
 
+// A ring of buckets of one length of time, oldest first. Keys (time divided
+// by the length) never go back.
+class BucketRing {
+public:
+    struct Bucket {
+        std::int64_t key = 0;
+        Values min{};
+        Values max{};
+    };
+
+    BucketRing(std::int64_t millis, std::size_t capacity) : millis_(millis), capacity_(capacity) {}
+
+    std::int64_t millis() const { return millis_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Bucket& at(std::size_t i) const { return buckets_[index(i)]; } // i-th oldest
+    Bucket& newest() { return buckets_[index(count_ - 1)]; }
+    // The bucket of `key` takes the minima and maxima given.
+    void take(std::int64_t key, const Values& min, const Values& max);
+    void clear();
+    std::size_t bytes() const { return capacity_ * sizeof(Bucket); }
+
+private:
+    std::size_t index(std::size_t i) const { return (next_ + capacity_ - count_ + i) % capacity_; }
+
+    std::int64_t millis_;
+    std::size_t capacity_;
+    std::vector<Bucket> buckets_; // allocated by the first take
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+};
+
 class SlotHistory {
 public:
     // A reading at `millis` (milliseconds of the system clock). A time before
@@ -70,26 +110,20 @@ public:
     void decimate(std::int64_t from, std::int64_t to, int columns, std::span<Column> out) const;
 
     // Bytes this slot's rings take once they are in use.
-    static constexpr std::size_t kBytes = kRawReadings * (sizeof(std::int64_t) + sizeof(Values)) +
-                                          kBuckets * (sizeof(std::int64_t) + 2 * sizeof(Values));
+    static constexpr std::size_t kBytes =
+        kRawReadings * (sizeof(std::int64_t) + sizeof(Values)) +
+        (kFineBuckets + kCoarseBuckets) * sizeof(BucketRing::Bucket);
 
 private:
-    struct Bucket {
-        std::int64_t key = 0; // start time / kBucketMillis
-        Values min{};
-        Values max{};
-    };
     std::size_t rawSize() const { return count_ < kRawReadings ? count_ : kRawReadings; }
-    // Index into the rings of the i-th oldest kept entry.
+    // Index into the raw ring of the i-th oldest kept reading.
     std::size_t rawIndex(std::size_t i) const;
-    std::size_t bucketIndex(std::size_t i) const;
 
     std::vector<std::int64_t> rawTime_;
     std::vector<Values> rawValues_;
-    std::vector<Bucket> buckets_;
+    BucketRing fine_{kFineBucketMillis, kFineBuckets};
+    BucketRing coarse_{kCoarseBucketMillis, kCoarseBuckets};
     std::size_t rawNext_ = 0;
-    std::size_t bucketNext_ = 0;
-    std::size_t bucketCount_ = 0;
     std::uint64_t count_ = 0;
     std::int64_t latestTime_ = 0;
     Values latest_{};

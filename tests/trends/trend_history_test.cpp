@@ -161,18 +161,44 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
         EXPECT_EQ(whole[i].max, 0) << "column " << i;
     }
 
-    // A reading every 50 ms for 65 minutes (past the raw ring too): the
-    // buckets keep one hour.
+    // 100 readings a second for 65 minutes (the raw ring holds 82 s of them),
+    // 0 but for two spikes: 5 minutes before the end (fine buckets) and 35
+    // minutes before it (coarse buckets). An hour is kept, and each spike is
+    // found in its bucket's column and no other.
     h->clear();
     EXPECT_TRUE(h->empty());
-    const std::int64_t minutes65 = 65 * 60 * 1000;
-    for (std::int64_t t = 0; t < minutes65; t += 50)
-        h->add(t, All(1));
-    const std::int64_t kept = static_cast<std::int64_t>(trends::kBuckets) * trends::kBucketMillis;
-    EXPECT_EQ(h->oldestTime(), minutes65 - kept);
-    const auto hour = Channel0(*h, minutes65 - 60 * 60 * 1000, minutes65, 60);
+    const std::int64_t minute = 60 * 1000;
+    const std::int64_t end = 65 * minute;
+    const std::int64_t fineSpike = end - 5 * minute + 1230;
+    const std::int64_t coarseSpike = end - 35 * minute + 7230;
+    for (std::int64_t t = 0; t < end; t += 10)
+        h->add(t, All(t == fineSpike || t == coarseSpike ? 100 : 0));
+    EXPECT_LE(h->oldestTime(), end - 60 * minute);
+    EXPECT_GT(h->oldestTime(), end - 60 * minute - 3 * trends::kCoarseBucketMillis);
+    const auto hour = Channel0(*h, end - 60 * minute, end, 60);
     for (std::size_t i = 0; i < hour.size(); ++i)
         EXPECT_TRUE(hour[i].any) << "minute " << i;
+    EXPECT_EQ(hour[25].max, 100); // the coarse spike
+    EXPECT_EQ(hour[55].max, 100); // the fine one
+
+    struct Zoom {
+        const char* name;
+        std::int64_t spike;
+        std::int64_t from; // a bucket's start
+        std::int64_t bucket;
+    };
+    for (const Zoom& z :
+         {Zoom{"fine", fineSpike, fineSpike - 1230, trends::kFineBucketMillis},
+          Zoom{"coarse", coarseSpike, coarseSpike - 27230, trends::kCoarseBucketMillis}}) {
+        SCOPED_TRACE(z.name);
+        // Twenty columns, each one bucket long.
+        const auto columns = Channel0(*h, z.from, z.from + 20 * z.bucket, 20);
+        const auto spikeAt = static_cast<std::size_t>((z.spike - z.from) / z.bucket);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            ASSERT_TRUE(columns[i].any) << "column " << i;
+            EXPECT_EQ(columns[i].max, i == spikeAt ? 100 : 0) << "column " << i;
+        }
+    }
 }
 
 // Nothing to draw, or nothing asked: every column empty, nothing written
