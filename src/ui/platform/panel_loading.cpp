@@ -3,6 +3,7 @@
 #include "core/runtime/program_layout.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/display_text.h"
+#include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
@@ -28,9 +29,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -197,27 +200,58 @@ void Split(const QByteArray& bytes, SplitResource& split)
     }
 }
 
+std::map<QString, SplitResource>& SplitCache()
+{
+    static std::map<QString, SplitResource> cache;
+    return cache;
+}
+
+// The files read and split ahead (PreloadPanelFiles). The cache is the
+// preloading thread's until the loads wait for it here.
+std::future<void>& Preloading()
+{
+    static std::future<void> preloading;
+    return preloading;
+}
+
+void WaitForPreloading()
+{
+    std::future<void>& preloading = Preloading();
+    if (preloading.valid())
+        preloading.get();
+}
+
+// Reads and splits the file into the entry unless the entry holds the file as
+// it is now (same size and time of change). False when it cannot be read.
+bool ReadIfChanged(const QFileInfo& info, SplitResource& entry)
+{
+    if (entry.size == info.size() && entry.modified == info.lastModified())
+        return true;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    entry = SplitResource{};
+    Split(file.readAll(), entry);
+    entry.size = info.size();
+    entry.modified = info.lastModified();
+    return true;
+}
+
 // The document of one panel of a resource file: UIE_NO_ERROR and its bytes,
 // UIE_RESOURCE_FILE_NOT_FOUND, UIE_BAD_RESOURCE (with `why`) or
 // UIE_RESOURCE_NOT_FOUND.
 int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes, QString& why)
 {
-    static std::map<QString, SplitResource> cache;
+    WaitForPreloading();
+    std::map<QString, SplitResource>& cache = SplitCache();
     const QFileInfo info(path);
     if (!info.isFile())
         return UIE_RESOURCE_FILE_NOT_FOUND;
     const QString key = info.absoluteFilePath();
     SplitResource& entry = cache[key];
-    if (entry.size != info.size() || entry.modified != info.lastModified()) {
-        QFile file(key);
-        if (!file.open(QIODevice::ReadOnly)) {
-            cache.erase(key);
-            return UIE_RESOURCE_FILE_NOT_FOUND;
-        }
-        entry = SplitResource{};
-        Split(file.readAll(), entry);
-        entry.size = info.size();
-        entry.modified = info.lastModified();
+    if (!ReadIfChanged(info, entry)) {
+        cache.erase(key);
+        return UIE_RESOURCE_FILE_NOT_FOUND;
     }
     if (entry.status != UIE_NO_ERROR) {
         why = path + QStringLiteral(": ") + entry.error;
@@ -409,6 +443,31 @@ void SetUpControl(uip::Control& c)
 const std::string& LastPanelLoadError()
 {
     return lastLoadError;
+}
+
+PanelFilePreload::~PanelFilePreload()
+{
+    WaitForPreloading();
+}
+
+PanelFilePreload::PanelFilePreload(const std::string& directory,
+                                   const std::vector<std::string>& files)
+{
+    WaitForPreloading();
+    QStringList paths;
+    for (const std::string& file : files)
+        paths.append(uip::ToQ(directory) + QLatin1Char('/') + uip::ToQ(file));
+    try {
+        Preloading() = std::async(std::launch::async, [paths] {
+            for (const QString& path : paths) {
+                const QFileInfo info(path);
+                if (info.isFile())
+                    ReadIfChanged(info, SplitCache()[info.absoluteFilePath()]);
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the loads read the files themselves.
+    }
 }
 
 int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumber)

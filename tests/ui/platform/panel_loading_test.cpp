@@ -1,5 +1,6 @@
 // Loading, showing, hiding and discarding panels; panel attributes.
 #include "platform_fixture.h"
+#include "ui/platform/start_up_preload.h"
 
 #include <QApplication>
 #include <QFile>
@@ -159,6 +160,29 @@ TEST_F(PlatformTest, aPanelsTextsReachItUnchanged)
     EXPECT_EQ(ControlWidget(references, TCTRL_CHECK)->property("text").toString(), " \t");
     EXPECT_EQ(PanelWidget(degrees)->windowTitle(), QString::fromUtf8("Temp \xc2\xb0"
                                                                      "C"));
+}
+
+// Files read ahead on a thread of their own are what the loads find; a file
+// changed after it was read ahead is read again.
+TEST_F(PlatformTest, preloadedFilesAreReadAgainWhenChanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file =
+        ChangedCopy(dir, "Early.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"text\"><string>Read ahead</string>");
+    {
+        const PanelFilePreload preload(dir.path().toStdString(), {"Early.uir", "Missing.uir"});
+        const int early = LoadPanel(0, file, RES_CONTROLS);
+        ASSERT_GT(early, 0) << LastPanelLoadError();
+        EXPECT_EQ(ControlWidget(early, TCTRL_CHECK)->property("text").toString(), "Read ahead");
+    }
+    const PanelFilePreload again(dir.path().toStdString(), {"Early.uir"});
+    ChangedCopy(dir, "Early.uir", "<property name=\"text\"><string>Check</string>",
+                "<property name=\"text\"><string>Changed since</string>");
+    const int changed = LoadPanel(0, file, RES_CONTROLS);
+    ASSERT_GT(changed, 0) << LastPanelLoadError();
+    EXPECT_EQ(ControlWidget(changed, TCTRL_CHECK)->property("text").toString(), "Changed since");
 }
 
 // A control's text background may be given in the file, as the attribute sets it.
