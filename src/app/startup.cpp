@@ -23,6 +23,7 @@
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_platform.h"
 #include "ui/status_line.h"
 
@@ -108,7 +109,14 @@ int QuarvelMain(int argc, char* argv[])
         std::cout << VersionLine() << '\n';
         return 0;
     }
+    // The panel files are read and split while the application connects to
+    // the window system, and the font database is filled while the first
+    // panels are built.
+    const PanelFilePreload panelFiles(
+        FindRunningProgramLayout(kMainResourceFile).resourceDirectory,
+        {kMainResourceFile, kConfigResourceFile, kPasswordResourceFile});
     QApplication application(argc, argv);
+    const FontDatabaseWarmUp fontDatabase;
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quarvel"));

@@ -4,7 +4,7 @@
 #include "core/runtime/runtime.h"
 #include "publish/message_format.h"
 
-#include <mosquitto.h>
+#include "publish/mosquitto_library.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,26 +21,23 @@ constexpr auto kLongestRetry = std::chrono::milliseconds(8000);
 constexpr int kServiceIntervalMs = 20;
 constexpr auto kCatchUpInterval = std::chrono::milliseconds(5);
 
-void InitLibrary()
+// The library's functions; a publisher reaches them only once start() found it.
+const MosquittoLibrary& Mq()
 {
-    static const bool done = [] {
-        mosquitto_lib_init();
-        return true;
-    }();
-    (void)done;
+    return *Mosquitto();
 }
 
 std::string ErrorText(int rc)
 {
     if (rc == MOSQ_ERR_ERRNO)
         return std::strerror(errno);
-    return mosquitto_strerror(rc);
+    return Mq().mosquitto_strerror(rc);
 }
 
 std::string RefusalText(int rc)
 {
     std::string text =
-        std::string("the broker refused the connection: ") + mosquitto_connack_string(rc);
+        std::string("the broker refused the connection: ") + Mq().mosquitto_connack_string(rc);
     while (!text.empty() && text.back() == '.')
         text.pop_back();
     if (rc == 4 || rc == 5)
@@ -69,6 +66,10 @@ bool Publisher::start(const PublishSettings& settings, std::string& error)
     if (!CheckPublishSettings(settings, error) ||
         !ParseBrokerUrl(settings.brokerUrl, address_, error))
         return false;
+    if (Mosquitto() == nullptr) {
+        error = std::string("the MQTT library ") + kMosquittoLibraryName + " cannot be loaded";
+        return false;
+    }
     settings_ = settings;
     station_ = StationName(settings);
     const std::string base =
@@ -76,7 +77,6 @@ bool Publisher::start(const PublishSettings& settings, std::string& error)
     if (!queue_.open(base + "/" + TopicSafe(station_),
                      static_cast<std::size_t>(settings.queueLimit), error))
         return false;
-    InitLibrary();
     connected_ = false;
     lastError_.clear();
     reported_.clear();
@@ -103,13 +103,13 @@ void Publisher::stop(int drainMs)
     }
     if (client_ && connected_) {
         const std::string topic = StationTopic(settings_.topicPrefix, station_, "state");
-        mosquitto_publish(client_, nullptr, topic.c_str(), 7, "offline", 1, true);
-        mosquitto_disconnect(client_);
-        for (int i = 0; i < 10 && mosquitto_want_write(client_); ++i)
-            mosquitto_loop(client_, 10, 1);
+        Mq().mosquitto_publish(client_, nullptr, topic.c_str(), 7, "offline", 1, true);
+        Mq().mosquitto_disconnect(client_);
+        for (int i = 0; i < 10 && Mq().mosquitto_want_write(client_); ++i)
+            Mq().mosquitto_loop(client_, 10, 1);
     }
     if (client_)
-        mosquitto_destroy(client_);
+        Mq().mosquitto_destroy(client_);
     client_ = nullptr;
     connected_ = false;
     inFlight_.clear();
@@ -136,47 +136,49 @@ void Publisher::connectNow()
     tlsError_.clear();
     lost_ = false;
     attemptStarted_ = std::chrono::steady_clock::now();
-    client_ = mosquitto_new(ClientId(settings_).c_str(), true, this);
+    client_ = Mq().mosquitto_new(ClientId(settings_).c_str(), true, this);
     if (!client_) {
         dropConnection("the MQTT client could not be made");
         return;
     }
-    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int rc) {
+    Mq().mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    Mq().mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int rc) {
         static_cast<Publisher*>(self)->connected(rc);
     });
-    mosquitto_disconnect_callback_set(client_, [](mosquitto*, void* self, int rc) {
+    Mq().mosquitto_disconnect_callback_set(client_, [](mosquitto*, void* self, int rc) {
         static_cast<Publisher*>(self)->disconnected(rc);
     });
-    mosquitto_publish_callback_set(client_, [](mosquitto*, void* self, int mid) {
+    Mq().mosquitto_publish_callback_set(client_, [](mosquitto*, void* self, int mid) {
         static_cast<Publisher*>(self)->acknowledged(mid);
     });
-    mosquitto_log_callback_set(client_, [](mosquitto*, void* self, int level, const char* text) {
-        static_cast<Publisher*>(self)->logged(level, text);
-    });
-    mosquitto_max_inflight_messages_set(client_, static_cast<unsigned int>(kWindow));
+    Mq().mosquitto_log_callback_set(client_,
+                                    [](mosquitto*, void* self, int level, const char* text) {
+                                        static_cast<Publisher*>(self)->logged(level, text);
+                                    });
+    Mq().mosquitto_max_inflight_messages_set(client_, static_cast<unsigned int>(kWindow));
     if (!settings_.userName.empty())
-        mosquitto_username_pw_set(client_, settings_.userName.c_str(),
-                                  settings_.password.empty() ? nullptr
-                                                             : settings_.password.c_str());
+        Mq().mosquitto_username_pw_set(client_, settings_.userName.c_str(),
+                                       settings_.password.empty() ? nullptr
+                                                                  : settings_.password.c_str());
     const std::string stateTopic = StationTopic(settings_.topicPrefix, station_, "state");
-    mosquitto_will_set(client_, stateTopic.c_str(), 7, "offline", 1, true);
+    Mq().mosquitto_will_set(client_, stateTopic.c_str(), 7, "offline", 1, true);
     if (address_.tls) {
         int rc = MOSQ_ERR_SUCCESS;
         if (settings_.caFile.empty()) {
-            mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-            rc = mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr);
+            Mq().mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+            rc = Mq().mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr,
+                                        nullptr);
         } else {
-            rc = mosquitto_tls_set(client_, settings_.caFile.c_str(), nullptr, nullptr, nullptr,
-                                   nullptr);
+            rc = Mq().mosquitto_tls_set(client_, settings_.caFile.c_str(), nullptr, nullptr,
+                                        nullptr, nullptr);
         }
         if (rc != MOSQ_ERR_SUCCESS) {
             dropConnection("TLS can not be set up: " + ErrorText(rc));
             return;
         }
     }
-    const int rc =
-        mosquitto_connect_async(client_, address_.host.c_str(), address_.port, kKeepAliveSeconds);
+    const int rc = Mq().mosquitto_connect_async(client_, address_.host.c_str(), address_.port,
+                                                kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS)
         dropConnection(tlsError_.empty() ? ErrorText(rc) : "TLS: " + tlsError_);
 }
@@ -184,7 +186,7 @@ void Publisher::connectNow()
 void Publisher::dropConnection(const std::string& reason)
 {
     if (client_)
-        mosquitto_destroy(client_);
+        Mq().mosquitto_destroy(client_);
     client_ = nullptr;
     connected_ = false;
     lost_ = false;
@@ -205,7 +207,7 @@ void Publisher::service()
     if (!client_ && now >= nextAttempt_)
         connectNow();
     if (client_) {
-        const int rc = mosquitto_loop(client_, 0, 1);
+        const int rc = Mq().mosquitto_loop(client_, 0, 1);
         if (rc != MOSQ_ERR_SUCCESS && !lost_) {
             lost_ = true;
             lostReason_ = ErrorText(rc);
@@ -234,9 +236,9 @@ void Publisher::sendWaiting()
     while (inFlight_.size() < kWindow && nextToSend_ < queue_.endId()) {
         const DiskQueue::Entry* entry = queue_.find(nextToSend_);
         int mid = 0;
-        const int rc = mosquitto_publish(client_, &mid, entry->topic.c_str(),
-                                         static_cast<int>(entry->payload.size()),
-                                         entry->payload.data(), settings_.qos, false);
+        const int rc = Mq().mosquitto_publish(client_, &mid, entry->topic.c_str(),
+                                              static_cast<int>(entry->payload.size()),
+                                              entry->payload.data(), settings_.qos, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             lost_ = true;
             lostReason_ = ErrorText(rc);
@@ -263,7 +265,7 @@ void Publisher::connected(int rc)
     backoff_ = kFirstRetry;
     lastError_.clear();
     const std::string topic = StationTopic(settings_.topicPrefix, station_, "state");
-    mosquitto_publish(client_, nullptr, topic.c_str(), 6, "online", 1, true);
+    Mq().mosquitto_publish(client_, nullptr, topic.c_str(), 6, "online", 1, true);
     nextToSend_ = queue_.firstId();
     reportStatusChange();
     reportDropped();

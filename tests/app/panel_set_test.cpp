@@ -189,6 +189,19 @@ TEST_F(PanelSet, sensorsFiveToEightShowLightYellowNames)
     }
 }
 
+// The value displays are white, as their panel file gives them.
+TEST_F(PanelSet, valueDisplaysAreWhite)
+{
+    const PanelRegistry& r = panels();
+    DisplayPanel(r.mainPanel);
+    for (int slot : {1, 8}) {
+        QWidget* display = ControlWidget(r.sensorDisplay[Index(slot)], PAGEPC4_DATA1);
+        ASSERT_NE(display, nullptr);
+        const QImage image = display->grab().toImage();
+        EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(Qt::white)) << slot;
+    }
+}
+
 TEST_F(PanelSet, everyControlAndMenuItemHasAnAccessibleNameWithItsSlot)
 {
     const PanelRegistry& r = panels();

@@ -54,7 +54,13 @@ ProgramLayout FindProgramLayout(const std::string& executableDirectory,
 
 ProgramLayout FindRunningProgramLayout(const std::string& markerFile)
 {
-    return FindProgramLayout(QCoreApplication::applicationDirPath().toStdString(), markerFile,
+    // Before the application object exists, the executable is found as Qt
+    // finds it on Linux.
+    const QString executableDirectory =
+        QCoreApplication::instance() != nullptr
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return FindProgramLayout(executableDirectory.toStdString(), markerFile,
                              qEnvironmentVariable("XDG_CONFIG_HOME").toStdString(),
                              QDir::homePath().toStdString(), kSystemDefaultsDirectory);
 }

@@ -31,7 +31,8 @@ inline constexpr const char* kSystemDefaultsDirectory = "/etc/quarvel";
 ProgramLayout FindProgramLayout(const std::string& executableDirectory,
                                 const std::string& markerFile, const std::string& configHome,
                                 const std::string& home, const std::string& defaultsDirectory);
-// The same for the running program, from its executable and its environment.
+// The same for the running program, from its executable and its environment
+// (also before the application object exists).
 ProgramLayout FindRunningProgramLayout(const std::string& markerFile);
 
 // The layout in force: sets the program directory and the resource and

@@ -6,12 +6,28 @@
 #include "printing/report_layout.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+
+namespace {
+
+// libcups is loaded at the first print, as Qt's own printing loads it: a
+// start that prints nothing does not link it and the TLS libraries it needs.
+decltype(&cupsPrintFile2) CupsPrintFile2()
+{
+    static const auto function = [] {
+        QLibrary cups(QStringLiteral("cups"), 2);
+        return reinterpret_cast<decltype(&cupsPrintFile2)>(cups.resolve("cupsPrintFile2"));
+    }();
+    return function;
+}
+
+} // namespace
 
 PrintJobOutcome PrintOnSystemPrinter(const ReportContent& content, const QString& printerName,
                                      const QString& title, const QDateTime& printedAt)
@@ -37,7 +53,10 @@ PrintJobOutcome PrintOnSystemPrinter(const ReportContent& content, const QString
     const QByteArray queue = printerName.toLocal8Bit();
     const QByteArray file = QFile::encodeName(pdf.fileName());
     const QByteArray jobTitle = title.toUtf8();
-    const int job = cupsPrintFile2(nullptr, queue.constData(), file.constData(),
-                                   jobTitle.constData(), 0, nullptr);
+    const auto printFile = CupsPrintFile2();
+    if (printFile == nullptr)
+        return PrintJobOutcome::NotPrinted;
+    const int job =
+        printFile(nullptr, queue.constData(), file.constData(), jobTitle.constData(), 0, nullptr);
     return job > 0 ? PrintJobOutcome::Accepted : PrintJobOutcome::NotPrinted;
 }

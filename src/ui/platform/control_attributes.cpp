@@ -14,20 +14,9 @@ namespace {
 using uip::Control;
 using uip::Kind;
 
-// Widgets that paint their background from the Window role (captions, check
-// boxes) paint it only with autoFillBackground.
 void ApplyBackground(QWidget* w, int rgb)
 {
-    const QColor color = uip::ColorFromRgb(rgb);
-    QPalette palette = w->palette();
-    palette.setColor(w->backgroundRole(), color);
-    if (qobject_cast<QComboBox*>(w) != nullptr) {
-        palette.setColor(QPalette::Base, color);
-        palette.setColor(QPalette::Button, color);
-    }
-    w->setPalette(palette);
-    if (w->backgroundRole() == QPalette::Window)
-        w->setAutoFillBackground(true);
+    uip::ApplyTextBackground(w, uip::ColorFromRgb(rgb));
 }
 
 void ApplyForeground(QWidget* w, int rgb)
@@ -73,6 +62,21 @@ int SetTimerInterval(Control& c, double seconds)
 }
 
 } // namespace
+
+// Widgets that paint their background from the Window role (captions, check
+// boxes) paint it only with autoFillBackground.
+void uip::ApplyTextBackground(QWidget* w, const QColor& color)
+{
+    QPalette palette = w->palette();
+    palette.setColor(w->backgroundRole(), color);
+    if (qobject_cast<QComboBox*>(w) != nullptr) {
+        palette.setColor(QPalette::Base, color);
+        palette.setColor(QPalette::Button, color);
+    }
+    w->setPalette(palette);
+    if (w->backgroundRole() == QPalette::Window)
+        w->setAutoFillBackground(true);
+}
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value)
 {

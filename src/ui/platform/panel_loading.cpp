@@ -3,6 +3,7 @@
 #include "core/runtime/program_layout.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/display_text.h"
+#include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
@@ -26,9 +27,13 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -64,38 +69,36 @@ struct SplitResource {
     std::map<int, QByteArray> panels; // by resource number
 };
 
-// The resource number of the panel element that `panel` holds, or -1: the
-// panel's own "resourceNumber" property.
-int ResourceNumberOf(const QString& panel)
+struct Span {
+    qsizetype begin;
+    qsizetype end;
+};
+
+// The text with the spans cut out; the spans are sorted by their beginning
+// and may overlap or nest.
+QByteArray CutOut(const QString& text, const std::vector<Span>& spans)
 {
-    QXmlStreamReader reader(panel);
-    int depth = 0;
-    bool inNumberProperty = false;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2 && reader.name() == QLatin1String("property"))
-                inNumberProperty = reader.attributes().value(QLatin1String("name")) ==
-                                   QLatin1String("resourceNumber");
-            else if (depth == 3 && inNumberProperty && reader.name() == QLatin1String("number")) {
-                bool ok = false;
-                const int number = reader.readElementText().trimmed().toInt(&ok);
-                return ok ? number : -1;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2)
-                inNumberProperty = false;
-            --depth;
-        }
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    for (const Span& span : spans) {
+        if (span.begin > from)
+            kept += QStringView(text).mid(from, span.begin - from);
+        from = std::max(from, span.end);
     }
-    return -1;
+    kept += QStringView(text).mid(from);
+    return kept.toUtf8();
 }
 
 // A file is <ui> around one root widget whose child widgets are the panels.
 // Each panel's document is the file's text with every other panel cut out, so
 // that what the panel holds reaches the loader unchanged. Panel files are
 // UTF-8, as Qt Designer writes them.
+//
+// The indentation between tags goes too: a third of a file, which the loader
+// would otherwise read again for every panel it builds. Only whitespace that
+// stands between two tags is dropped; an element whose whole content is
+// whitespace (a text of one space) keeps it, and text is never touched.
 void Split(const QByteArray& bytes, SplitResource& split)
 {
     QStringDecoder decode(QStringDecoder::Utf8);
@@ -105,20 +108,39 @@ void Split(const QByteArray& bytes, SplitResource& split)
         split.error = QStringLiteral("not UTF-8 text");
         return;
     }
-    struct Span {
-        qsizetype begin;
-        qsizetype end;
+    struct Panel {
+        Span span;
+        int number = -1; // its "resourceNumber" property
     };
-    std::vector<Span> spans; // of the root widget's child widgets
+    std::vector<Panel> panels; // the root widget's child widgets
+    std::vector<Span> blanks;  // whitespace between tags
     QXmlStreamReader reader(text);
     int depth = 0;
     bool rootSeen = false; // the first widget in <ui>: its child widgets are the panels
     bool inRoot = false;
-    qsizetype before = 0; // where the token just read began
+    bool inNumberProperty = false;
+    QXmlStreamReader::TokenType previous = QXmlStreamReader::NoToken;
+    QXmlStreamReader::TokenType beforeBlank = QXmlStreamReader::NoToken;
+    std::optional<Span> blank; // whitespace just read, kept if it is an element's only content
+    qsizetype before = 0;      // where the token just read began
     while (!reader.atEnd()) {
         before = reader.characterOffset();
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+        QXmlStreamReader::TokenType token = reader.readNext();
+        if (blank) {
+            if (beforeBlank != QXmlStreamReader::StartElement ||
+                token != QXmlStreamReader::EndElement)
+                blanks.push_back(*blank);
+            blank.reset();
+        }
+        if (token == QXmlStreamReader::Characters && reader.isWhitespace() && !reader.isCDATA()) {
+            // Only where the source holds exactly the whitespace read (not a
+            // character reference).
+            const QStringView read = reader.text();
+            if (QStringView(text).mid(before, read.size()) == read) {
+                blank = Span{before, before + read.size()};
+                beforeBlank = previous;
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
             ++depth;
             const bool wrongRoot = depth == 1 && reader.name() != QLatin1String("ui");
             if (wrongRoot) {
@@ -130,14 +152,28 @@ void Split(const QByteArray& bytes, SplitResource& split)
                 rootSeen = inRoot = true;
             // The reader may have taken the start tag's '<' with the text before it.
             if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
-                spans.push_back({text.lastIndexOf(QLatin1Char('<'), before), -1});
+                panels.push_back({{text.lastIndexOf(QLatin1Char('<'), before), -1}, -1});
+            if (depth == 4 && inRoot && reader.name() == QLatin1String("property"))
+                inNumberProperty = reader.attributes().value(QLatin1String("name")) ==
+                                   QLatin1String("resourceNumber");
+            if (depth == 5 && inNumberProperty && reader.name() == QLatin1String("number")) {
+                bool ok = false;
+                const int number = reader.readElementText().trimmed().toInt(&ok);
+                if (ok && panels.back().number < 0)
+                    panels.back().number = number;
+                --depth; // the reader stands on </number>
+                token = QXmlStreamReader::EndElement;
+            }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
-                spans.back().end = reader.characterOffset();
+                panels.back().span.end = reader.characterOffset();
+            if (depth == 4)
+                inNumberProperty = false;
             if (depth == 2)
                 inRoot = false;
             --depth;
         }
+        previous = token;
     }
     if (reader.hasError()) {
         split.status = UIE_BAD_RESOURCE;
@@ -150,22 +186,55 @@ void Split(const QByteArray& bytes, SplitResource& split)
         split.error = QStringLiteral("no root widget");
         return;
     }
-    for (const Span& panel : spans) {
-        const int number = ResourceNumberOf(text.mid(panel.begin, panel.end - panel.begin));
-        if (number < 0 || split.panels.count(number) != 0)
+    for (const Panel& panel : panels) {
+        if (panel.number < 0 || split.panels.count(panel.number) != 0)
             continue; // the first panel with the number is the one found
-        QString document;
-        document.reserve(text.size());
-        qsizetype from = 0;
-        for (const Span& other : spans) {
-            if (&other == &panel)
-                continue;
-            document += QStringView(text).mid(from, other.begin - from);
-            from = other.end;
+        std::vector<Span> cut = blanks;
+        for (const Panel& other : panels) {
+            if (&other != &panel)
+                cut.push_back(other.span);
         }
-        document += QStringView(text).mid(from);
-        split.panels[number] = document.toUtf8();
+        std::sort(cut.begin(), cut.end(),
+                  [](const Span& a, const Span& b) { return a.begin < b.begin; });
+        split.panels[panel.number] = CutOut(text, cut);
     }
+}
+
+std::map<QString, SplitResource>& SplitCache()
+{
+    static std::map<QString, SplitResource> cache;
+    return cache;
+}
+
+// The files read and split ahead (PreloadPanelFiles). The cache is the
+// preloading thread's until the loads wait for it here.
+std::future<void>& Preloading()
+{
+    static std::future<void> preloading;
+    return preloading;
+}
+
+void WaitForPreloading()
+{
+    std::future<void>& preloading = Preloading();
+    if (preloading.valid())
+        preloading.get();
+}
+
+// Reads and splits the file into the entry unless the entry holds the file as
+// it is now (same size and time of change). False when it cannot be read.
+bool ReadIfChanged(const QFileInfo& info, SplitResource& entry)
+{
+    if (entry.size == info.size() && entry.modified == info.lastModified())
+        return true;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    entry = SplitResource{};
+    Split(file.readAll(), entry);
+    entry.size = info.size();
+    entry.modified = info.lastModified();
+    return true;
 }
 
 // The document of one panel of a resource file: UIE_NO_ERROR and its bytes,
@@ -173,22 +242,16 @@ void Split(const QByteArray& bytes, SplitResource& split)
 // UIE_RESOURCE_NOT_FOUND.
 int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes, QString& why)
 {
-    static std::map<QString, SplitResource> cache;
+    WaitForPreloading();
+    std::map<QString, SplitResource>& cache = SplitCache();
     const QFileInfo info(path);
     if (!info.isFile())
         return UIE_RESOURCE_FILE_NOT_FOUND;
     const QString key = info.absoluteFilePath();
     SplitResource& entry = cache[key];
-    if (entry.size != info.size() || entry.modified != info.lastModified()) {
-        QFile file(key);
-        if (!file.open(QIODevice::ReadOnly)) {
-            cache.erase(key);
-            return UIE_RESOURCE_FILE_NOT_FOUND;
-        }
-        entry = SplitResource{};
-        Split(file.readAll(), entry);
-        entry.size = info.size();
-        entry.modified = info.lastModified();
+    if (!ReadIfChanged(info, entry)) {
+        cache.erase(key);
+        return UIE_RESOURCE_FILE_NOT_FOUND;
     }
     if (entry.status != UIE_NO_ERROR) {
         why = path + QStringLiteral(": ") + entry.error;
@@ -217,10 +280,40 @@ public:
     }
 };
 
+// The loader builds the standard widgets only: Qt Designer's widget plugins
+// (whatever happens to be installed in a "designer" plugin folder) are never
+// loaded. A loader looks for them while it is made, in the application's
+// library paths, so it is made while those paths are empty.
 QUiLoader& Loader()
 {
-    static auto* loader = new PanelLoader(qApp);
+    static auto* loader = [] {
+        const QStringList libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        auto* made = new PanelLoader(qApp);
+        QCoreApplication::setLibraryPaths(libraryPaths);
+        made->clearPluginPaths();
+        return made;
+    }();
     return *loader;
+}
+
+// The text backgrounds that the file gives its captions and displays (dynamic
+// property "textBackground", "#rrggbb"). A palette in the file would do the
+// same, but is read for every panel built and costs as much again to apply.
+int ApplyTextBackgrounds(QWidget* panel)
+{
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const QVariant value = w->property("textBackground");
+        if (!value.isValid())
+            continue;
+        const QColor color = QColor::fromString(value.toString());
+        if (!color.isValid())
+            return Fail(UIE_BAD_RESOURCE,
+                        QStringLiteral("control %1: textBackground %2 is not a colour")
+                            .arg(w->objectName(), value.toString()));
+        uip::ApplyTextBackground(w, color);
+    }
+    return UIE_NO_ERROR;
 }
 
 uip::Kind KindOf(QWidget* w)
@@ -352,6 +445,31 @@ const std::string& LastPanelLoadError()
     return lastLoadError;
 }
 
+PanelFilePreload::~PanelFilePreload()
+{
+    WaitForPreloading();
+}
+
+PanelFilePreload::PanelFilePreload(const std::string& directory,
+                                   const std::vector<std::string>& files)
+{
+    WaitForPreloading();
+    QStringList paths;
+    for (const std::string& file : files)
+        paths.append(uip::ToQ(directory) + QLatin1Char('/') + uip::ToQ(file));
+    try {
+        Preloading() = std::async(std::launch::async, [paths] {
+            for (const QString& path : paths) {
+                const QFileInfo info(path);
+                if (info.isFile())
+                    ReadIfChanged(info, SplitCache()[info.absoluteFilePath()]);
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the loads read the files themselves.
+    }
+}
+
 int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumber)
 {
     lastLoadError.clear();
@@ -383,9 +501,12 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
     if (widget == nullptr)
         return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": the panel was not built"));
 
+    int rc = ApplyTextBackgrounds(widget);
+    if (rc != UIE_NO_ERROR)
+        return rc;
     uip::Panel record;
     std::map<int, QObject*> controls;
-    int rc = CollectNamed(widget, widget->objectName() + QLatin1Char('_'), false, controls);
+    rc = CollectNamed(widget, widget->objectName() + QLatin1Char('_'), false, controls);
     if (rc != UIE_NO_ERROR)
         return rc;
     std::map<QWidget*, int> idOf;

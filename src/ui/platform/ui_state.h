@@ -114,6 +114,8 @@ inline std::string FromQ(const QString& text)
 }
 QColor ColorFromRgb(int rgb);
 int RgbFromColor(const QColor& color);
+// The colour behind a control's text, as ATTR_TEXT_BGCOLOR sets it.
+void ApplyTextBackground(QWidget* w, const QColor& color);
 
 // Deletes a widget now, or once control is back in the event loop when a
 // callback is running (the widget may be the sender of the running signal).

@@ -1,5 +1,6 @@
 // Loading, showing, hiding and discarding panels; panel attributes.
 #include "platform_fixture.h"
+#include "ui/platform/start_up_preload.h"
 
 #include <QApplication>
 #include <QFile>
@@ -86,6 +87,10 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
     const std::string noRoot = written("NoRoot.uir", "<ui version=\"4.0\"><class>X</class></ui>");
     const std::string latin1 = written("Latin1.uir", QByteArray(test).replace("Controls", "\xb0"
                                                                                           "C"));
+    const std::string notAColour =
+        ChangedCopy(dir, "NotAColour.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"textBackground\" stdset=\"0\"><string>#zz</string>"
+                    "</property><property name=\"text\"><string>Check</string>");
     const std::string noMenuItem =
         ChangedCopy(dir, "NoMenuItem.uir", "<action name=\"MENUBAR_TFILE_TWO\">",
                     "<action name=\"MENUBAR_TFILE_SECOND\">");
@@ -112,6 +117,7 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         {"missing control, child panel", TestFile(), RES_MISSING_CONTROL, main,
          UIE_INVALID_CONTROL},
         {"missing menu item", noMenuItem, RES_MAIN, 0, UIE_INVALID_CONTROL},
+        {"text background not a colour", notAColour, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
         {"unknown callback", TestFile(), RES_UNKNOWN_CALLBACK, 0, UIE_UNKNOWN_CALLBACK},
         {"callback of another kind", TestFile(), RES_WRONG_CALLBACK_KIND, 0, UIE_UNKNOWN_CALLBACK},
         {"unknown parent", TestFile(), RES_PAGE, 99999, UIE_INVALID_PANEL},
@@ -139,13 +145,60 @@ TEST_F(PlatformTest, aPanelsTextsReachItUnchanged)
     const std::string titled = ChangedCopy(dir, "Titled.uir", "<string>Controls</string>",
                                            "<string>Temp \xc2\xb0"
                                            "C</string>");
+    // The whitespace between tags is left out of a panel's document; a text of
+    // whitespace written as character references is not.
+    const std::string referenced =
+        ChangedCopy(dir, "Referenced.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"text\"><string>&#32;&#9;</string>");
     const int spaces = LoadPanel(0, file, RES_CONTROLS);
     const int degrees = LoadPanel(0, titled, RES_CONTROLS);
+    const int references = LoadPanel(0, referenced, RES_CONTROLS);
     ASSERT_GT(spaces, 0) << LastPanelLoadError();
     ASSERT_GT(degrees, 0) << LastPanelLoadError();
+    ASSERT_GT(references, 0) << LastPanelLoadError();
     EXPECT_EQ(ControlWidget(spaces, TCTRL_CHECK)->property("text").toString(), "  Check  it ");
+    EXPECT_EQ(ControlWidget(references, TCTRL_CHECK)->property("text").toString(), " \t");
     EXPECT_EQ(PanelWidget(degrees)->windowTitle(), QString::fromUtf8("Temp \xc2\xb0"
                                                                      "C"));
+}
+
+// Files read ahead on a thread of their own are what the loads find; a file
+// changed after it was read ahead is read again.
+TEST_F(PlatformTest, preloadedFilesAreReadAgainWhenChanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file =
+        ChangedCopy(dir, "Early.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"text\"><string>Read ahead</string>");
+    {
+        const PanelFilePreload preload(dir.path().toStdString(), {"Early.uir", "Missing.uir"});
+        const int early = LoadPanel(0, file, RES_CONTROLS);
+        ASSERT_GT(early, 0) << LastPanelLoadError();
+        EXPECT_EQ(ControlWidget(early, TCTRL_CHECK)->property("text").toString(), "Read ahead");
+    }
+    const PanelFilePreload again(dir.path().toStdString(), {"Early.uir"});
+    ChangedCopy(dir, "Early.uir", "<property name=\"text\"><string>Check</string>",
+                "<property name=\"text\"><string>Changed since</string>");
+    const int changed = LoadPanel(0, file, RES_CONTROLS);
+    ASSERT_GT(changed, 0) << LastPanelLoadError();
+    EXPECT_EQ(ControlWidget(changed, TCTRL_CHECK)->property("text").toString(), "Changed since");
+}
+
+// A control's text background may be given in the file, as the attribute sets it.
+TEST_F(PlatformTest, textBackgroundFromTheFileIsTheControlsAttribute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file =
+        ChangedCopy(dir, "Background.uir", "<property name=\"text\"><string>Check</string>",
+                    "<property name=\"textBackground\" stdset=\"0\"><string>#a0b0c0</string>"
+                    "</property><property name=\"text\"><string>Check</string>");
+    const int panel = LoadPanel(0, file, RES_CONTROLS);
+    ASSERT_GT(panel, 0) << LastPanelLoadError();
+    int colour = 0;
+    EXPECT_EQ(GetCtrlAttribute(panel, TCTRL_CHECK, ATTR_TEXT_BGCOLOR, colour), UIE_NO_ERROR);
+    EXPECT_EQ(colour, 0xA0B0C0);
 }
 
 TEST_F(PlatformTest, childShowsOnlyWhileItsParentShowsAndIsDiscardedWithIt)
