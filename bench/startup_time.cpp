@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -113,6 +114,10 @@ int RealProcess()
         watcher.readAllStandardOutput();
         QProcess program;
         program.setWorkingDirectory(dir.path());
+        // The program runs on this X server whatever platform the caller set.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(environment);
         QElapsedTimer timer;
         program.start(dir.filePath(QStringLiteral("quarvel")), {});
         timer.start();
