@@ -6,6 +6,7 @@
 //   stream_soak [seconds, default 600] [step, default 30]
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
+#include "stream_config.h"
 #include "support/sensor_sim.h"
 
 #include <QCoreApplication>
@@ -51,21 +52,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir dir;
-    ConfigRecord record = DefaultConfigRecord();
-    for (int s = 1; s <= 8; ++s) {
-        SensorSettings& sensor = record.sensors[static_cast<std::size_t>(s - 1)];
-        sensor.enable = 1;
-        sensor.protocol = 1;
-        sensor.ipAddress = "127.0.0.1";
-        sensor.portNumber = std::to_string(sim.tcpPort(s));
-    }
-    record.output.saveData = 1;
-    record.output.manualName = 0;
-    record.output.automaticName = 1;
-    record.output.directory = dir.path().toStdString();
-    record.output.extension = "dat";
-    record.output.dataSave.fill(1);
-    record.recordMode = {2, 1, 0};
+    const ConfigRecord record = EightSensorStreamRecord(sim, dir.path().toStdString());
     const std::string config = dir.filePath(QStringLiteral("soak.cfg")).toStdString();
     if (SaveConfigRecordToFile(record, config) != 0) {
         std::printf("cannot write %s\n", config.c_str());

@@ -11,6 +11,7 @@
 // With "trends", the trends window is opened (Ctrl+T) once the run has begun.
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
+#include "stream_config.h"
 #include "support/sensor_sim.h"
 
 #include <QCoreApplication>
@@ -66,21 +67,7 @@ bool MakeProgramFolder(const QDir& folder, const QDir& data, const SensorSim& si
             return false;
         }
     }
-    ConfigRecord record = DefaultConfigRecord();
-    for (int s = 1; s <= kSensors; ++s) {
-        SensorSettings& sensor = record.sensors[static_cast<std::size_t>(s - 1)];
-        sensor.enable = 1;
-        sensor.protocol = 1;
-        sensor.ipAddress = "127.0.0.1";
-        sensor.portNumber = std::to_string(sim.tcpPort(s));
-    }
-    record.output.saveData = 1;
-    record.output.manualName = 0;
-    record.output.automaticName = 1;
-    record.output.directory = data.path().toStdString();
-    record.output.extension = "dat";
-    record.output.dataSave.fill(1);
-    record.recordMode = {2, 1, 0};
+    const ConfigRecord record = EightSensorStreamRecord(sim, data.path().toStdString());
     const QString config = folder.filePath(QStringLiteral("StartupFile.cfg"));
     if (SaveConfigRecordToFile(record, config.toStdString()) != 0) {
         std::printf("cannot write %s\n", qPrintable(config));
