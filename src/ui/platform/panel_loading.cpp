@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QUiLoader>
 #include <QXmlStreamReader>
@@ -453,6 +454,11 @@ PanelFilePreload::~PanelFilePreload()
 PanelFilePreload::PanelFilePreload(const std::string& directory,
                                    const std::vector<std::string>& files)
 {
+    // Qt takes the first thread that uses its thread data for the program's
+    // main thread. The preloading thread's files are QObjects: without this,
+    // it could be taken for the main thread before the application object is
+    // made, and the application's events would then go astray.
+    QThread::currentThread();
     WaitForPreloading();
     QStringList paths;
     for (const std::string& file : files)
