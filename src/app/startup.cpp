@@ -110,13 +110,11 @@ int QuarvelMain(int argc, char* argv[])
         return 0;
     }
     // The panel files are read and split while the application connects to
-    // the window system, and the font database is filled while the first
-    // panels are built.
+    // the window system.
     const PanelFilePreload panelFiles(
         FindRunningProgramLayout(kMainResourceFile).resourceDirectory,
         {kMainResourceFile, kConfigResourceFile, kPasswordResourceFile});
     QApplication application(argc, argv);
-    const FontDatabaseWarmUp fontDatabase;
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quarvel"));

@@ -1,8 +1,7 @@
-// Work of the start that needs no window: done on threads of their own while
-// the program connects to the window system and builds its first panels.
+// Work of the start that needs no window: done on a thread of its own while
+// the program connects to the window system.
 #pragma once
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,4 @@ public:
     ~PanelFilePreload();
     PanelFilePreload(const PanelFilePreload&) = delete;
     PanelFilePreload& operator=(const PanelFilePreload&) = delete;
-};
-
-// Fills the font database on a thread of its own, which the first panel built
-// would otherwise fill. Made after the application object and destroyed
-// before it: the destructor waits for the thread.
-class FontDatabaseWarmUp {
-public:
-    FontDatabaseWarmUp();
-    ~FontDatabaseWarmUp();
-    FontDatabaseWarmUp(const FontDatabaseWarmUp&) = delete;
-    FontDatabaseWarmUp& operator=(const FontDatabaseWarmUp&) = delete;
-
-private:
-    std::future<void> filling_;
 };
