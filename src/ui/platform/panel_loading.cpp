@@ -207,7 +207,7 @@ std::map<QString, SplitResource>& SplitCache()
     return cache;
 }
 
-// The files read and split ahead (PreloadPanelFiles). The cache is the
+// The files read and split ahead (PanelFilePreload). The cache is the
 // preloading thread's until the loads wait for it here.
 std::future<void>& Preloading()
 {
