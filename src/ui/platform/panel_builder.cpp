@@ -84,6 +84,20 @@ QVariant PlainValue(const PanelValue& value)
     return {};
 }
 
+// A property's index by class and name, found once: a look-up by name
+// compares the name with every property of the class and its bases.
+int PropertyIndex(const QMetaObject* meta, const QByteArray& name)
+{
+    static std::map<std::pair<const QMetaObject*, QByteArray>, int> known;
+    const auto key = std::make_pair(meta, name);
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    const int index = meta->indexOfProperty(name.constData());
+    known.emplace(key, index);
+    return index;
+}
+
 class Builder {
 public:
     explicit Builder(BuiltPanel& built) : built_(built) {}
@@ -144,6 +158,8 @@ private:
     {
         if (!p.standard) {
             o->setProperty(p.name.constData(), PlainValue(p.value));
+            if (p.name == "textBackground" && o->isWidgetType())
+                built_.textBackgrounds.push_back(static_cast<QWidget*>(o));
             return true;
         }
         auto* label = qobject_cast<QLabel*>(o);
@@ -152,7 +168,7 @@ private:
             return true;
         }
         const QMetaObject* meta = o->metaObject();
-        const int index = meta->indexOfProperty(p.name.constData());
+        const int index = PropertyIndex(meta, p.name);
         if (index < 0)
             return fail(p.line, QStringLiteral("%1 has no property %2")
                                     .arg(o->objectName(), QString::fromUtf8(p.name))) != nullptr;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -16,6 +17,8 @@ struct BuiltPanel {
     std::unique_ptr<QWidget> root; // the file's root widget, holding the panel
     QWidget* panel = nullptr;      // null when the build failed
     QString error;
+    // The widgets given the property "textBackground", in the file's order.
+    std::vector<QWidget*> textBackgrounds;
 };
 
 // Builds the file's root widget with the one panel `panel` (a child of

@@ -26,6 +26,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -71,19 +73,20 @@ std::map<QString, SplitResource>& SplitCache()
     return cache;
 }
 
-// The files read and split ahead (PanelFilePreload). The cache is the
-// preloading thread's until the loads wait for it here.
-std::future<void>& Preloading()
+// The work done ahead (PanelFilePreload): the files read, and fontconfig's
+// configuration. The cache is the preloading thread's until the loads wait
+// for it here.
+std::vector<std::future<void>>& Preloading()
 {
-    static std::future<void> preloading;
+    static std::vector<std::future<void>> preloading;
     return preloading;
 }
 
 void WaitForPreloading()
 {
-    std::future<void>& preloading = Preloading();
-    if (preloading.valid())
-        preloading.get();
+    for (std::future<void>& work : Preloading())
+        work.get();
+    Preloading().clear();
 }
 
 // Reads and splits the file into the entry unless the entry holds the file as
@@ -138,12 +141,10 @@ int FindPanelDocument(const QString& path, int resourceNumber,
 // The text backgrounds that the file gives its captions and displays (dynamic
 // property "textBackground", "#rrggbb"). A palette in the file would do the
 // same, but is read for every panel built and costs as much again to apply.
-int ApplyTextBackgrounds(QWidget* panel)
+int ApplyTextBackgrounds(const std::vector<QWidget*>& widgets)
 {
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
+    for (QWidget* w : widgets) {
         const QVariant value = w->property("textBackground");
-        if (!value.isValid())
-            continue;
         const QColor color = QColor::fromString(value.toString());
         if (!color.isValid())
             return Fail(UIE_BAD_RESOURCE,
@@ -187,10 +188,13 @@ uip::Kind KindOf(QWidget* w)
 int CollectNamed(QWidget* panel, const QString& prefix, bool menuEntries,
                  std::map<int, QObject*>& found)
 {
-    for (const auto& [name, id] : uip::ControlNameTable()) {
-        const QString qname = QString::fromStdString(name);
-        if (!qname.startsWith(prefix))
-            continue;
+    // The table is sorted by name: the names with the prefix stand together.
+    const std::map<std::string, int>& table = uip::ControlNameTable();
+    const std::string start = uip::FromQ(prefix);
+    for (auto it = table.lower_bound(start);
+         it != table.end() && it->first.compare(0, start.size(), start) == 0; ++it) {
+        const int id = it->second;
+        const QString qname = QString::fromStdString(it->first);
         QObject* object = nullptr;
         if (menuEntries) {
             object = panel->findChild<QMenu*>(qname);
@@ -301,15 +305,20 @@ PanelFilePreload::PanelFilePreload(const std::string& directory,
     for (const std::string& file : files)
         paths.append(uip::ToQ(directory) + QLatin1Char('/') + uip::ToQ(file));
     try {
-        Preloading() = std::async(std::launch::async, [paths] {
+        Preloading().push_back(std::async(std::launch::async, [paths] {
             for (const QString& path : paths) {
                 const QFileInfo info(path);
                 if (info.isFile())
                     ReadIfChanged(info, SplitCache()[info.absoluteFilePath()]);
             }
-        });
+        }));
+        // Fontconfig reads its configuration (XML files of its own) when it is
+        // first asked, and Qt's font database asks at the first text that a
+        // panel measures. Fontconfig is thread-safe and keeps what it read.
+        Preloading().push_back(std::async(std::launch::async, [] { FcInit(); }));
     } catch (const std::system_error&) {
-        // No thread to spare: the loads read the files themselves.
+        // No thread to spare: the loads read the files themselves, and Qt has
+        // fontconfig read its configuration.
     }
 }
 
@@ -341,7 +350,7 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
         return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": ") + built.error);
     QWidget* widget = built.panel;
 
-    int rc = ApplyTextBackgrounds(widget);
+    int rc = ApplyTextBackgrounds(built.textBackgrounds);
     if (rc != UIE_NO_ERROR)
         return rc;
     uip::Panel record;
