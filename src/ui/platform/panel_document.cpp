@@ -6,6 +6,9 @@
 namespace uip {
 namespace {
 
+// Deeper than any panel: a file nested further is damaged, not read on.
+constexpr int kMostNestedWidgets = 32;
+
 // Reads one file; the first error ends the reading.
 class Reader {
 public:
@@ -58,8 +61,10 @@ private:
         return xml_.attributes().value(QLatin1String(name)).toString();
     }
 
-    bool readWidget(PanelWidgetNode& node)
+    bool readWidget(PanelWidgetNode& node, int depth = 0)
     {
+        if (depth > kMostNestedWidgets)
+            return fail(QStringLiteral("widgets nested more than %1 deep").arg(kMostNestedWidgets));
         node.className = attribute("class");
         node.name = attribute("name");
         node.line = xml_.lineNumber();
@@ -71,7 +76,7 @@ private:
                     return false;
             } else if (tag == QLatin1String("widget")) {
                 node.children.emplace_back();
-                if (!readWidget(node.children.back()))
+                if (!readWidget(node.children.back(), depth + 1))
                     return false;
             } else if (tag == QLatin1String("action")) {
                 PanelAction& action = node.actions.emplace_back();

@@ -108,6 +108,14 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         checkChanged("Unsupported.uir", "<property name=\"palette\"><palette/></property>");
     const std::string twoValues = checkChanged(
         "TwoValues.uir", "<property name=\"text\"><string>A</string><string>B</string></property>");
+    QByteArray nested = "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"R\">"
+                        "<widget class=\"QWidget\" name=\"P\"><property name=\"resourceNumber\" "
+                        "stdset=\"0\"><number>1</number></property>";
+    for (int level = 0; level < 40; ++level)
+        nested += "<widget class=\"QWidget\" name=\"W\">";
+    for (int level = 0; level < 42; ++level)
+        nested += "</widget>";
+    const std::string tooDeep = written("TooDeep.uir", nested + "</ui>");
     const std::string noMenuItem =
         ChangedCopy(dir, "NoMenuItem.uir", "<action name=\"MENUBAR_TFILE_TWO\">",
                     "<action name=\"MENUBAR_TFILE_SECOND\">");
@@ -142,6 +150,7 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         {"number that is not one", notANumber, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
         {"value of an unsupported kind", unsupported, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
         {"property with two values", twoValues, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"widgets nested deeper than any panel", tooDeep, 1, 0, UIE_BAD_RESOURCE},
         {"unknown callback", TestFile(), RES_UNKNOWN_CALLBACK, 0, UIE_UNKNOWN_CALLBACK},
         {"callback of another kind", TestFile(), RES_WRONG_CALLBACK_KIND, 0, UIE_UNKNOWN_CALLBACK},
         {"unknown parent", TestFile(), RES_PAGE, 99999, UIE_INVALID_PANEL},
