@@ -44,7 +44,15 @@ public:
         return true;
     }
 
-    QString error() const { return error_; }
+    // Why the reading failed: the first error found, or the XML reader's.
+    QString error() const
+    {
+        if (!error_.isEmpty())
+            return error_;
+        return QStringLiteral("line %1: %2")
+            .arg(xml_.lineNumber())
+            .arg(xml_.hasError() ? xml_.errorString() : QStringLiteral("not a panel file"));
+    }
 
 private:
     bool fail(const QString& why)
