@@ -4,7 +4,8 @@
 //                                 main window is exposed, repeated
 //   bench_startup_time --process  the real binary under Xvfb: from launching the
 //                                 process until the X server maps its window
-//                                 (watched with xev)
+//                                 (watched with xev), without and with a
+//                                 session bus
 //
 // Prints the figures; measures, never judges.
 #include "app/panel_set.h"
@@ -86,27 +87,18 @@ int InProcess()
     return 0;
 }
 
-// Runs on an X server (see main): launches the real binary kRuns times and takes
-// the time until the X server reports its first window mapped, as seen by xev
-// watching the root window.
-int RealProcess()
+// Launches the program in `dir` kRuns times with `environment` and takes the
+// time until the X server reports its first window mapped, as seen by xev
+// watching the root window. Prints the figures under `what`.
+void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environment,
+                  const char* what)
 {
-    QTemporaryDir dir;
-    const QDir bin(QStringLiteral(QUARVEL_BIN_DIR));
-    for (const char* name :
-         {"quarvel", "QuarvelV50.uir", "QuarvelConfV50.uir", "QuarvelPWCtrlV50.uir"}) {
-        const QString file = QString::fromLatin1(name);
-        if (!QFile::copy(bin.filePath(file), dir.filePath(file))) {
-            std::printf("cannot copy %s\n", name);
-            return 1;
-        }
-    }
     QProcess watcher;
     watcher.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"),
                                           QStringLiteral("substructure")});
     if (!watcher.waitForStarted(5000)) {
         std::printf("xev did not start (x11-utils)\n");
-        return 1;
+        return;
     }
     QThread::msleep(300); // xev selects its events
     std::vector<double> ms;
@@ -114,9 +106,6 @@ int RealProcess()
         watcher.readAllStandardOutput();
         QProcess program;
         program.setWorkingDirectory(dir.path());
-        // The program runs on this X server whatever platform the caller set.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(environment);
         QElapsedTimer timer;
         program.start(dir.filePath(QStringLiteral("quarvel")), {});
@@ -137,7 +126,47 @@ int RealProcess()
     }
     watcher.kill();
     watcher.waitForFinished(5000);
-    PrintFigures("real binary under Xvfb: launch to mapped main window", ms);
+    PrintFigures(what, ms);
+}
+
+// Runs on an X server (see main): the real binary, first as on a bare X server
+// (no session bus: Qt's accessibility bridge has D-Bus start one for the
+// display, and each start asks dbus-launch for it), then as on a desktop,
+// with a session bus of its own.
+int RealProcess()
+{
+    QTemporaryDir dir;
+    const QDir bin(QStringLiteral(QUARVEL_BIN_DIR));
+    for (const char* name :
+         {"quarvel", "QuarvelV50.uir", "QuarvelConfV50.uir", "QuarvelPWCtrlV50.uir"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(bin.filePath(file), dir.filePath(file))) {
+            std::printf("cannot copy %s\n", name);
+            return 1;
+        }
+    }
+    // The program runs on this X server whatever platform the caller set.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    TimeLaunches(dir, environment,
+                 "real binary under Xvfb, no session bus: launch to mapped main window");
+
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--print-address")});
+    if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000)) {
+        std::printf("dbus-daemon did not start (dbus)\n");
+        return 1;
+    }
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromUtf8(bus.readLine().trimmed()));
+    TimeLaunches(dir, environment,
+                 "real binary under Xvfb, with a session bus: launch to mapped main window");
+    bus.terminate();
+    bus.waitForFinished(5000);
     return 0;
 }
 } // namespace

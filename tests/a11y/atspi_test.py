@@ -97,6 +97,14 @@ def main():
     except Exception:
         if os.environ.get("DISPLAY"):
             screenshot("failure")
+            # What the X server holds, for the log: names, sizes, map states.
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                  text=True).stdout
+            sys.stderr.write("windows at the failure:\n" + tree)
+            for child in children:
+                sys.stderr.write("child %s: %s\n" % (
+                    child.args[0] if isinstance(child.args, list) else child.args,
+                    "running" if child.poll() is None else "exited %s" % child.returncode))
         raise
     finally:
         for child in reversed(children):

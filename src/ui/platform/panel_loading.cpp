@@ -3,13 +3,14 @@
 #include "core/runtime/program_layout.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/display_text.h"
+#include "ui/platform/panel_builder.h"
+#include "ui/platform/panel_document.h"
 #include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -21,19 +22,17 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QStringDecoder>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
-#include <QUiLoader>
-#include <QXmlStreamReader>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <future>
 #include <map>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -58,148 +57,15 @@ QString ResolvePath(const std::string& file)
     return uip::ToQ(ResourceDirectory()) + QLatin1Char('/') + name;
 }
 
-// What a resource file holds, read and split once and kept while the file is
-// unchanged: each panel as a document of its own, so that a load builds only
-// the panel asked for, never the file's other panels. Every load still builds
-// a fresh widget tree.
+// What a resource file holds, read once and kept while the file is
+// unchanged: every panel's widgets and properties, so that a load builds only
+// the panel asked for and reads no XML. Every load still builds a fresh widget
+// tree.
 struct SplitResource {
     QDateTime modified;
     qint64 size = -1;
-    int status = UIE_NO_ERROR; // UIE_BAD_RESOURCE for a file that is no panel file
-    QString error;
-    std::map<int, QByteArray> panels; // by resource number
+    std::shared_ptr<const uip::PanelDocument> document;
 };
-
-struct Span {
-    qsizetype begin;
-    qsizetype end;
-};
-
-// The text with the spans cut out; the spans are sorted by their beginning
-// and may overlap or nest.
-QByteArray CutOut(const QString& text, const std::vector<Span>& spans)
-{
-    QString kept;
-    kept.reserve(text.size());
-    qsizetype from = 0;
-    for (const Span& span : spans) {
-        if (span.begin > from)
-            kept += QStringView(text).mid(from, span.begin - from);
-        from = std::max(from, span.end);
-    }
-    kept += QStringView(text).mid(from);
-    return kept.toUtf8();
-}
-
-// A file is <ui> around one root widget whose child widgets are the panels.
-// Each panel's document is the file's text with every other panel cut out, so
-// that what the panel holds reaches the loader unchanged. Panel files are
-// UTF-8, as Qt Designer writes them.
-//
-// The indentation between tags goes too: a third of a file, which the loader
-// would otherwise read again for every panel it builds. Only whitespace that
-// stands between two tags is dropped; an element whose whole content is
-// whitespace (a text of one space) keeps it, and text is never touched.
-void Split(const QByteArray& bytes, SplitResource& split)
-{
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(bytes);
-    if (decode.hasError()) {
-        split.status = UIE_BAD_RESOURCE;
-        split.error = QStringLiteral("not UTF-8 text");
-        return;
-    }
-    struct Panel {
-        Span span;
-        int number = -1; // its "resourceNumber" property
-    };
-    std::vector<Panel> panels; // the root widget's child widgets
-    std::vector<Span> blanks;  // whitespace between tags
-    QXmlStreamReader reader(text);
-    int depth = 0;
-    bool rootSeen = false; // the first widget in <ui>: its child widgets are the panels
-    bool inRoot = false;
-    bool inNumberProperty = false;
-    QXmlStreamReader::TokenType previous = QXmlStreamReader::NoToken;
-    QXmlStreamReader::TokenType beforeBlank = QXmlStreamReader::NoToken;
-    std::optional<Span> blank; // whitespace just read, kept if it is an element's only content
-    qsizetype before = 0;      // where the token just read began
-    while (!reader.atEnd()) {
-        before = reader.characterOffset();
-        QXmlStreamReader::TokenType token = reader.readNext();
-        if (blank) {
-            if (beforeBlank != QXmlStreamReader::StartElement ||
-                token != QXmlStreamReader::EndElement)
-                blanks.push_back(*blank);
-            blank.reset();
-        }
-        if (token == QXmlStreamReader::Characters && reader.isWhitespace() && !reader.isCDATA()) {
-            // Only where the source holds exactly the whitespace read (not a
-            // character reference).
-            const QStringView read = reader.text();
-            if (QStringView(text).mid(before, read.size()) == read) {
-                blank = Span{before, before + read.size()};
-                beforeBlank = previous;
-            }
-        } else if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const bool wrongRoot = depth == 1 && reader.name() != QLatin1String("ui");
-            if (wrongRoot) {
-                split.status = UIE_BAD_RESOURCE;
-                split.error = QStringLiteral("no <ui> element");
-                return;
-            }
-            if (depth == 2 && !rootSeen && reader.name() == QLatin1String("widget"))
-                rootSeen = inRoot = true;
-            // The reader may have taken the start tag's '<' with the text before it.
-            if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
-                panels.push_back({{text.lastIndexOf(QLatin1Char('<'), before), -1}, -1});
-            if (depth == 4 && inRoot && reader.name() == QLatin1String("property"))
-                inNumberProperty = reader.attributes().value(QLatin1String("name")) ==
-                                   QLatin1String("resourceNumber");
-            if (depth == 5 && inNumberProperty && reader.name() == QLatin1String("number")) {
-                bool ok = false;
-                const int number = reader.readElementText().trimmed().toInt(&ok);
-                if (ok && panels.back().number < 0)
-                    panels.back().number = number;
-                --depth; // the reader stands on </number>
-                token = QXmlStreamReader::EndElement;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 3 && inRoot && reader.name() == QLatin1String("widget"))
-                panels.back().span.end = reader.characterOffset();
-            if (depth == 4)
-                inNumberProperty = false;
-            if (depth == 2)
-                inRoot = false;
-            --depth;
-        }
-        previous = token;
-    }
-    if (reader.hasError()) {
-        split.status = UIE_BAD_RESOURCE;
-        split.error =
-            QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
-        return;
-    }
-    if (!rootSeen) {
-        split.status = UIE_BAD_RESOURCE;
-        split.error = QStringLiteral("no root widget");
-        return;
-    }
-    for (const Panel& panel : panels) {
-        if (panel.number < 0 || split.panels.count(panel.number) != 0)
-            continue; // the first panel with the number is the one found
-        std::vector<Span> cut = blanks;
-        for (const Panel& other : panels) {
-            if (&other != &panel)
-                cut.push_back(other.span);
-        }
-        std::sort(cut.begin(), cut.end(),
-                  [](const Span& a, const Span& b) { return a.begin < b.begin; });
-        split.panels[panel.number] = CutOut(text, cut);
-    }
-}
 
 std::map<QString, SplitResource>& SplitCache()
 {
@@ -207,19 +73,20 @@ std::map<QString, SplitResource>& SplitCache()
     return cache;
 }
 
-// The files read and split ahead (PanelFilePreload). The cache is the
-// preloading thread's until the loads wait for it here.
-std::future<void>& Preloading()
+// The work done ahead (PanelFilePreload): the files read, and fontconfig's
+// configuration. The cache is the preloading thread's until the loads wait
+// for it here.
+std::vector<std::future<void>>& Preloading()
 {
-    static std::future<void> preloading;
+    static std::vector<std::future<void>> preloading;
     return preloading;
 }
 
 void WaitForPreloading()
 {
-    std::future<void>& preloading = Preloading();
-    if (preloading.valid())
-        preloading.get();
+    for (std::future<void>& work : Preloading())
+        work.get();
+    Preloading().clear();
 }
 
 // Reads and splits the file into the entry unless the entry holds the file as
@@ -232,16 +99,19 @@ bool ReadIfChanged(const QFileInfo& info, SplitResource& entry)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     entry = SplitResource{};
-    Split(file.readAll(), entry);
+    entry.document =
+        std::make_shared<const uip::PanelDocument>(uip::ReadPanelDocument(file.readAll()));
     entry.size = info.size();
     entry.modified = info.lastModified();
     return true;
 }
 
-// The document of one panel of a resource file: UIE_NO_ERROR and its bytes,
-// UIE_RESOURCE_FILE_NOT_FOUND, UIE_BAD_RESOURCE (with `why`) or
-// UIE_RESOURCE_NOT_FOUND.
-int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes, QString& why)
+// The read file that holds a panel: UIE_NO_ERROR with the file and the
+// panel's place in it, UIE_RESOURCE_FILE_NOT_FOUND, UIE_BAD_RESOURCE (with
+// `why`) or UIE_RESOURCE_NOT_FOUND.
+int FindPanelDocument(const QString& path, int resourceNumber,
+                      std::shared_ptr<const uip::PanelDocument>& document, std::size_t& index,
+                      QString& why)
 {
     WaitForPreloading();
     std::map<QString, SplitResource>& cache = SplitCache();
@@ -254,59 +124,27 @@ int ReadPanelDocument(const QString& path, int resourceNumber, QByteArray& bytes
         cache.erase(key);
         return UIE_RESOURCE_FILE_NOT_FOUND;
     }
-    if (entry.status != UIE_NO_ERROR) {
-        why = path + QStringLiteral(": ") + entry.error;
-        return entry.status;
+    if (!entry.document->ok) {
+        why = path + QStringLiteral(": ") + entry.document->error;
+        return UIE_BAD_RESOURCE;
     }
-    const auto found = entry.panels.find(resourceNumber);
-    if (found == entry.panels.end()) {
+    const auto found = entry.document->panels.find(resourceNumber);
+    if (found == entry.document->panels.end()) {
         why = QStringLiteral("%1 has no panel number %2").arg(path).arg(resourceNumber);
         return UIE_RESOURCE_NOT_FOUND;
     }
-    bytes = found->second;
+    document = entry.document;
+    index = found->second;
     return UIE_NO_ERROR;
-}
-
-// Labels are made as PanelLabel (see display_text.h); everything else as usual.
-class PanelLoader : public QUiLoader {
-public:
-    using QUiLoader::QUiLoader;
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
-    {
-        if (className != QLatin1String("QLabel"))
-            return QUiLoader::createWidget(className, parent, name);
-        auto* label = new uip::PanelLabel(parent);
-        label->setObjectName(name);
-        return label;
-    }
-};
-
-// The loader builds the standard widgets only: Qt Designer's widget plugins
-// (whatever happens to be installed in a "designer" plugin folder) are never
-// loaded. A loader looks for them while it is made, in the application's
-// library paths, so it is made while those paths are empty.
-QUiLoader& Loader()
-{
-    static auto* loader = [] {
-        const QStringList libraryPaths = QCoreApplication::libraryPaths();
-        QCoreApplication::setLibraryPaths({});
-        auto* made = new PanelLoader(qApp);
-        QCoreApplication::setLibraryPaths(libraryPaths);
-        made->clearPluginPaths();
-        return made;
-    }();
-    return *loader;
 }
 
 // The text backgrounds that the file gives its captions and displays (dynamic
 // property "textBackground", "#rrggbb"). A palette in the file would do the
 // same, but is read for every panel built and costs as much again to apply.
-int ApplyTextBackgrounds(QWidget* panel)
+int ApplyTextBackgrounds(const std::vector<QWidget*>& widgets)
 {
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
+    for (QWidget* w : widgets) {
         const QVariant value = w->property("textBackground");
-        if (!value.isValid())
-            continue;
         const QColor color = QColor::fromString(value.toString());
         if (!color.isValid())
             return Fail(UIE_BAD_RESOURCE,
@@ -350,10 +188,13 @@ uip::Kind KindOf(QWidget* w)
 int CollectNamed(QWidget* panel, const QString& prefix, bool menuEntries,
                  std::map<int, QObject*>& found)
 {
-    for (const auto& [name, id] : uip::ControlNameTable()) {
-        const QString qname = QString::fromStdString(name);
-        if (!qname.startsWith(prefix))
-            continue;
+    // The table is sorted by name: the names with the prefix stand together.
+    const std::map<std::string, int>& table = uip::ControlNameTable();
+    const std::string start = uip::FromQ(prefix);
+    for (auto it = table.lower_bound(start);
+         it != table.end() && it->first.compare(0, start.size(), start) == 0; ++it) {
+        const int id = it->second;
+        const QString qname = QString::fromStdString(it->first);
         QObject* object = nullptr;
         if (menuEntries) {
             object = panel->findChild<QMenu*>(qname);
@@ -464,15 +305,20 @@ PanelFilePreload::PanelFilePreload(const std::string& directory,
     for (const std::string& file : files)
         paths.append(uip::ToQ(directory) + QLatin1Char('/') + uip::ToQ(file));
     try {
-        Preloading() = std::async(std::launch::async, [paths] {
+        Preloading().push_back(std::async(std::launch::async, [paths] {
             for (const QString& path : paths) {
                 const QFileInfo info(path);
                 if (info.isFile())
                     ReadIfChanged(info, SplitCache()[info.absoluteFilePath()]);
             }
-        });
+        }));
+        // Fontconfig reads its configuration (XML files of its own) when it is
+        // first asked, and Qt's font database asks at the first text that a
+        // panel measures. Fontconfig is thread-safe and keeps what it read.
+        Preloading().push_back(std::async(std::launch::async, [] { FcInit(); }));
     } catch (const std::system_error&) {
-        // No thread to spare: the loads read the files themselves.
+        // No thread to spare: the loads read the files themselves, and Qt has
+        // fontconfig read its configuration.
     }
 }
 
@@ -491,23 +337,20 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
     }
 
     const QString path = ResolvePath(resourceFile);
-    QByteArray bytes;
+    std::shared_ptr<const uip::PanelDocument> document;
+    std::size_t index = 0;
     QString why;
-    const int read = ReadPanelDocument(path, resourceNumber, bytes, why);
+    const int read = FindPanelDocument(path, resourceNumber, document, index, why);
     if (read == UIE_RESOURCE_FILE_NOT_FOUND)
         return Fail(read, QStringLiteral("cannot read %1").arg(path));
     if (read != UIE_NO_ERROR)
         return Fail(read, why);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const std::unique_ptr<QWidget> root(Loader().load(&buffer));
-    if (root == nullptr)
-        return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": ") + Loader().errorString());
-    QWidget* widget = root->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (widget == nullptr)
-        return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": the panel was not built"));
+    const uip::BuiltPanel built = uip::BuildPanel(*document, document->root.children[index]);
+    if (built.panel == nullptr)
+        return Fail(UIE_BAD_RESOURCE, path + QStringLiteral(": ") + built.error);
+    QWidget* widget = built.panel;
 
-    int rc = ApplyTextBackgrounds(widget);
+    int rc = ApplyTextBackgrounds(built.textBackgrounds);
     if (rc != UIE_NO_ERROR)
         return rc;
     uip::Panel record;

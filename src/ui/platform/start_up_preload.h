@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-// Reads and splits the panel resource files of `directory` on a thread of its
-// own, ahead of the first loads, which wait for it. Needs no application
-// object. A file that changes afterwards is read again by the load that finds
-// it changed. The destructor waits for the thread.
+// Reads the panel resource files of `directory` on a thread of its own, ahead
+// of the first loads, which wait for it, and has fontconfig read its
+// configuration there too. Needs no application object. A file that changes
+// afterwards is read again by the load that finds it changed. The destructor
+// waits for the thread.
 class PanelFilePreload {
 public:
     PanelFilePreload(const std::string& directory, const std::vector<std::string>& files);

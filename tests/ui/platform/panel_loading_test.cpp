@@ -91,6 +91,31 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
         ChangedCopy(dir, "NotAColour.uir", "<property name=\"text\"><string>Check</string>",
                     "<property name=\"textBackground\" stdset=\"0\"><string>#zz</string>"
                     "</property><property name=\"text\"><string>Check</string>");
+    const auto checkChanged = [&dir](const char* name, const QByteArray& to) {
+        return ChangedCopy(dir, name, "<property name=\"text\"><string>Check</string></property>",
+                           to);
+    };
+    const std::string unknownClass =
+        ChangedCopy(dir, "UnknownClass.uir", "class=\"QCheckBox\" name=\"TCTRL_CHECK\"",
+                    "class=\"QDial\" name=\"TCTRL_CHECK\"");
+    const std::string unknownProperty = checkChanged(
+        "UnknownProperty.uir", "<property name=\"texture\"><string>Check</string></property>");
+    const std::string notAValue = checkChanged(
+        "NotAValue.uir", "<property name=\"layoutDirection\"><enum>Qt::Sideways</enum></property>");
+    const std::string notANumber = checkChanged(
+        "NotANumber.uir", "<property name=\"maximumWidth\"><number>wide</number></property>");
+    const std::string unsupported =
+        checkChanged("Unsupported.uir", "<property name=\"palette\"><palette/></property>");
+    const std::string twoValues = checkChanged(
+        "TwoValues.uir", "<property name=\"text\"><string>A</string><string>B</string></property>");
+    QByteArray nested = "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"R\">"
+                        "<widget class=\"QWidget\" name=\"P\"><property name=\"resourceNumber\" "
+                        "stdset=\"0\"><number>1</number></property>";
+    for (int level = 0; level < 40; ++level)
+        nested += "<widget class=\"QWidget\" name=\"W\">";
+    for (int level = 0; level < 42; ++level)
+        nested += "</widget>";
+    const std::string tooDeep = written("TooDeep.uir", nested + "</ui>");
     const std::string noMenuItem =
         ChangedCopy(dir, "NoMenuItem.uir", "<action name=\"MENUBAR_TFILE_TWO\">",
                     "<action name=\"MENUBAR_TFILE_SECOND\">");
@@ -118,6 +143,14 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
          UIE_INVALID_CONTROL},
         {"missing menu item", noMenuItem, RES_MAIN, 0, UIE_INVALID_CONTROL},
         {"text background not a colour", notAColour, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"control of an unknown class", unknownClass, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"property the control does not have", unknownProperty, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"enumeration key the property does not have", notAValue, RES_CONTROLS, 0,
+         UIE_BAD_RESOURCE},
+        {"number that is not one", notANumber, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"value of an unsupported kind", unsupported, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"property with two values", twoValues, RES_CONTROLS, 0, UIE_BAD_RESOURCE},
+        {"widgets nested deeper than any panel", tooDeep, 1, 0, UIE_BAD_RESOURCE},
         {"unknown callback", TestFile(), RES_UNKNOWN_CALLBACK, 0, UIE_UNKNOWN_CALLBACK},
         {"callback of another kind", TestFile(), RES_WRONG_CALLBACK_KIND, 0, UIE_UNKNOWN_CALLBACK},
         {"unknown parent", TestFile(), RES_PAGE, 99999, UIE_INVALID_PANEL},
