@@ -35,8 +35,9 @@ std::vector<std::string> OutputHeaderPieces(const RunRecord& run, const std::str
     return pieces;
 }
 
-std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
-                          const std::string& date, const std::string& time)
+void AppendOutputRowText(std::string& out, const RunRecord& run,
+                         const std::array<std::int16_t, 16>& values, const std::string& date,
+                         const std::string& time)
 {
     // At most "-32768\t" per value: the row is made in one buffer.
     std::array<char, 7 * kDataValueCount + 2> numbers{};
@@ -51,9 +52,16 @@ std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 1
     }
     *at++ = '\r';
     *at++ = '\n';
+    out.reserve(out.size() + date.size() + time.size() + 2 +
+                static_cast<std::size_t>(at - numbers.data()));
+    out.append(date).append(1, '\t').append(time).append(1, '\t');
+    out.append(numbers.data(), at);
+}
+
+std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
+                          const std::string& date, const std::string& time)
+{
     std::string row;
-    row.reserve(date.size() + time.size() + 2 + static_cast<std::size_t>(at - numbers.data()));
-    row.append(date).append(1, '\t').append(time).append(1, '\t');
-    row.append(numbers.data(), at);
+    AppendOutputRowText(row, run, values, date, time);
     return row;
 }
