@@ -20,22 +20,34 @@ namespace {
 // reason goes to *error, if given.
 bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = nullptr)
 {
-    // A plain fstat where the system has one: QFile::size() asks for more.
-    const std::int64_t length = OpenFileLength(file.handle());
-    const qint64 lengthBefore = length >= 0 ? static_cast<qint64>(length) : file.size();
+    // An unbuffered file appends what each write reports, no more: what a
+    // failed write left is cut off by its count. A buffered file's flush
+    // tells no count, so its length is taken before (a plain fstat where the
+    // system has one: QFile::size() asks for more).
+    const bool counted = file.openMode().testFlag(QIODevice::Unbuffered);
+    std::int64_t lengthBefore = -1;
+    if (!counted) {
+        lengthBefore = OpenFileLength(file.handle());
+        if (lengthBefore < 0)
+            lengthBefore = file.size();
+    }
     const auto count = static_cast<qint64>(bytes.size());
     const qint64 written = file.write(bytes.data(), count);
     if (written == count && file.flush())
         return true;
+    qint64 appended = std::max<qint64>(written, 0);
     // A short write tells no reason; the rest, tried once more, does (a full
     // disk refuses it with its error).
     if (written >= 0 && written < count && file.error() == QFileDevice::NoError)
-        file.write(bytes.data() + written, count - written);
+        appended += std::max<qint64>(file.write(bytes.data() + written, count - written), 0);
     if (error != nullptr)
         *error = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
                                                       : std::string("incomplete write");
-    if (file.size() != lengthBefore)
+    const qint64 length = file.size();
+    if (!counted && length != lengthBefore)
         file.resize(lengthBefore);
+    else if (counted && appended > 0)
+        file.resize(length - appended);
     return false;
 }
 
@@ -139,4 +151,11 @@ std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
 {
     const ClockTexts stamp = LocalClockTexts(time);
     return OutputRowText(TheRunRecord(), values, stamp.date, stamp.time);
+}
+
+void AppendOutputRowBytes(std::string& out, const std::array<std::int16_t, 16>& values,
+                          std::chrono::system_clock::time_point time)
+{
+    const ClockTexts stamp = LocalClockTexts(time);
+    AppendOutputRowText(out, TheRunRecord(), values, stamp.date, stamp.time);
 }

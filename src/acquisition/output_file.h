@@ -42,6 +42,9 @@ void AppendOutputRow(const std::string& outputFilePath, const std::array<std::in
 // The bytes of the row for the values, stamped with the local date and time.
 std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
                            std::chrono::system_clock::time_point time);
+// The same bytes appended to `out`.
+void AppendOutputRowBytes(std::string& out, const std::array<std::int16_t, 16>& values,
+                          std::chrono::system_clock::time_point time);
 
 // The output file writer as a sink: every reading becomes a row in its
 // slot's output file (the run record's path), as AppendOutputRow writes it.

@@ -41,16 +41,15 @@ public:
         const auto slot = static_cast<std::size_t>(reading.slot);
         if (run.saveData != 1 || reading.slot < 1 || slot >= run.outputFilePath.size())
             return;
-        std::string row = OutputRowBytes(reading.values, reading.time);
         if (pending_.empty(reading.slot)) {
             JoinedRows& rows = joined_[slot];
-            rows.bytes += row;
+            AppendOutputRowBytes(rows.bytes, reading.values, reading.time);
             rows.ends.push_back(rows.bytes.size());
             if (rows.bytes.size() >= kBatchBytes)
                 writeJoinedRows(reading.slot);
             return;
         }
-        if (!pending_.add(reading.slot, std::move(row)))
+        if (!pending_.add(reading.slot, OutputRowBytes(reading.values, reading.time)))
             reportLoss(reading.slot);
     }
 

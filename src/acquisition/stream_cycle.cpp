@@ -30,9 +30,11 @@ constexpr int kPassesWithoutEvents = 64;
 // turns to events again. Sensors that send slower than the passes take their
 // frames would otherwise wake the cycle for nearly every frame (a socket
 // event, a pass and a catch-up each); so each round takes the frames of a few
-// milliseconds. Operator input and the Run menu wait at most this much longer,
-// which no one notices.
-constexpr double kGatherTime = 0.010; // seconds
+// milliseconds, at 1000 frames/s about twenty per slot, which a slot's 1 KiB
+// receive buffer still holds. Operator input and the Run menu wait at most
+// this much longer, well below what an operator notices; the displays,
+// refreshed every 40 ms, are refreshed every other round.
+constexpr double kGatherTime = 0.020; // seconds
 
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer

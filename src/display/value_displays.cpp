@@ -4,18 +4,26 @@
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+
+#include <QWidget>
 
 #include <array>
 #include <limits>
 
 namespace {
 
-// A slot's latest reading, kept until the next refresh shows it.
+// A slot's latest reading, kept until the next refresh shows it on the
+// slot's sensor display panel and on its sensor summary panel, and the values
+// its displays show (as set here in this cycle).
 struct SlotDisplay {
-    bool pending = false;
+    bool pending = false;        // the sensor display panel
+    bool summaryPending = false; // the sensor summary panel
     double sampleCount = 0.0;
     std::array<std::int16_t, kReadingValueCount> values{};
+    bool shownKnown = false;
+    std::array<std::int16_t, kReadingValueCount> shown{};
 };
 
 std::size_t PanelIndex(int slot)
@@ -42,15 +50,40 @@ void SetFailureVisible(int slot, int visible)
                      visible);
 }
 
+// Whether the panel is on the screen now: on a page that is not shown, a
+// panel's displays are refreshed less often.
+bool OnScreen(int panel)
+{
+    const QWidget* widget = PanelWidget(panel);
+    return widget != nullptr && widget->isVisible();
+}
+
+void ShowSummary(int slot, SlotDisplay& d)
+{
+    SetCtrlVal(Panels().sensorSummary[PanelIndex(slot)], PAGEPC8_SAMPLES, d.sampleCount);
+    d.summaryPending = false;
+}
+
 void Show(int slot, SlotDisplay& d)
 {
     const PanelRegistry& panels = Panels();
     const int display = panels.sensorDisplay[PanelIndex(slot)];
     SetCtrlVal(display, PAGEPC4_SAMPLES, d.sampleCount);
-    SetCtrlVal(panels.sensorSummary[PanelIndex(slot)], PAGEPC8_SAMPLES, d.sampleCount);
-    for (int n = 1; n <= kReadingValueCount; ++n)
-        SetCtrlVal(display, PAGEPC4_DATA(n),
-                   static_cast<int>(d.values[static_cast<std::size_t>(n - 1)]));
+    // Only the values that changed: a sensor's unused or steady channels cost
+    // nothing at every refresh.
+    std::array<int, kReadingValueCount> controls{};
+    std::array<int, kReadingValueCount> values{};
+    int count = 0;
+    for (std::size_t i = 0; i < d.values.size(); ++i) {
+        if (d.shownKnown && d.shown[i] == d.values[i])
+            continue;
+        controls[static_cast<std::size_t>(count)] = PAGEPC4_DATA(static_cast<int>(i) + 1);
+        values[static_cast<std::size_t>(count)] = d.values[i];
+        ++count;
+    }
+    SetCtrlVals(display, controls.data(), values.data(), count);
+    d.shown = d.values;
+    d.shownKnown = true;
     d.pending = false;
 }
 
@@ -60,6 +93,7 @@ public:
     {
         SlotDisplay& d = slot_[PanelIndex(reading.slot)];
         d.pending = true;
+        d.summaryPending = true;
         d.sampleCount = static_cast<double>(reading.sequence);
         d.values = reading.values;
         HideSlotFailure(reading.slot);
@@ -85,28 +119,51 @@ public:
         FailureKnownHidden() = {};
         slot_ = {};
         refreshedAt_ = -std::numeric_limits<double>::infinity();
+        offScreenRefreshedAt_ = -std::numeric_limits<double>::infinity();
     }
 
+    // The panels on the screen are refreshed every kDisplayPeriod; those on a
+    // page not shown every kOffScreenDisplayPeriod (a panel image of a report
+    // is then at most that old), and all at the end of the cycle. A page that
+    // is shown has its values at the next refresh.
     void catchUp(bool final) override
     {
         const double now = Timer();
         if (!final && now - refreshedAt_ < kDisplayPeriod)
             return;
+        const bool offScreenDue = final || now - offScreenRefreshedAt_ >= kOffScreenDisplayPeriod;
+        const PanelRegistry& panels = Panels();
         bool shown = false;
+        bool offScreenShown = false;
         for (int s = 1; s < kLinkSlots; ++s) {
             SlotDisplay& d = slot_[static_cast<std::size_t>(s)];
             if (d.pending) {
-                Show(s, d);
-                shown = true;
+                const bool onScreen = OnScreen(panels.sensorDisplay[PanelIndex(s)]);
+                if (onScreen || offScreenDue) {
+                    Show(s, d);
+                    shown = true;
+                    offScreenShown = offScreenShown || !onScreen;
+                }
+            }
+            if (d.summaryPending) {
+                const bool onScreen = OnScreen(panels.sensorSummary[PanelIndex(s)]);
+                if (onScreen || offScreenDue) {
+                    ShowSummary(s, d);
+                    shown = true;
+                    offScreenShown = offScreenShown || !onScreen;
+                }
             }
         }
         if (shown)
             refreshedAt_ = now;
+        if (offScreenShown)
+            offScreenRefreshedAt_ = now;
     }
 
 private:
     std::array<SlotDisplay, kLinkSlots> slot_;
     double refreshedAt_ = -std::numeric_limits<double>::infinity();
+    double offScreenRefreshedAt_ = -std::numeric_limits<double>::infinity();
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -169,6 +170,25 @@ TEST(OutputFileContent, headerAndRowAreComposedByteForByte)
         c.setup(run);
         EXPECT_EQ(Joined(OutputHeaderPieces(run, c.sensor)), kTitle + c.sensor + c.header);
         EXPECT_EQ(OutputRowText(run, c.values, kDate, kTime), kDate + "\t" + kTime + "\t" + c.row);
+    }
+}
+
+// Every value a sensor can send is written in plain decimal, as printf's %d
+// writes it.
+TEST(OutputFileContent, everyValueIsWrittenInDecimal)
+{
+    RunRecord run;
+    run.dataSave[2] = 1;
+    for (int v = -32768; v <= 32767; ++v) {
+        std::array<std::int16_t, 16> values{};
+        values[1] = static_cast<std::int16_t>(v);
+        std::array<char, 16> expected{};
+        std::snprintf(expected.data(), expected.size(), "%d", v);
+        const std::string row = OutputRowText(run, values, "D", "T");
+        if (row != "D\tT\t" + std::string(expected.data()) + "\t\r\n") {
+            ADD_FAILURE() << "value " << v << " written as " << row;
+            break;
+        }
     }
 }
 

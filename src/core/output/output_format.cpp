@@ -1,12 +1,56 @@
 #include "core/output/output_format.h"
 
-#include <charconv>
+#include <array>
+#include <cstring>
 
 namespace {
 constexpr int kFirstLabelledParameter = 6;
 constexpr int kLastParameter = 10;
 constexpr int kDataValueCount = 16;
 const std::string kLineEnd = "\r\n";
+
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> digits{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        digits[2 * i] = static_cast<char>('0' + i / 10);
+        digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return digits;
+}();
+
+char* PutTwoDigits(char* at, unsigned value)
+{
+    std::memcpy(at, kTwoDigits.data() + 2 * value, 2);
+    return at + 2;
+}
+
+// The decimal text of a value, as std::to_chars writes it, without its
+// general loop: a row has sixteen of them.
+char* PutValue(char* at, std::int16_t value)
+{
+    unsigned u = static_cast<unsigned>(value);
+    if (value < 0) {
+        *at++ = '-';
+        u = static_cast<unsigned>(-static_cast<int>(value));
+    }
+    if (u < 10) {
+        *at++ = static_cast<char>('0' + u);
+        return at;
+    }
+    if (u < 100)
+        return PutTwoDigits(at, u);
+    if (u < 1000) {
+        *at++ = static_cast<char>('0' + u / 100);
+        return PutTwoDigits(at, u % 100);
+    }
+    if (u >= 10000) {
+        *at++ = static_cast<char>('0' + u / 10000);
+        u %= 10000;
+    }
+    at = PutTwoDigits(at, u / 100);
+    return PutTwoDigits(at, u % 100);
+}
 } // namespace
 
 std::vector<std::string> OutputHeaderPieces(const RunRecord& run, const std::string& runSensorName)
@@ -35,8 +79,9 @@ std::vector<std::string> OutputHeaderPieces(const RunRecord& run, const std::str
     return pieces;
 }
 
-std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
-                          const std::string& date, const std::string& time)
+void AppendOutputRowText(std::string& out, const RunRecord& run,
+                         const std::array<std::int16_t, 16>& values, const std::string& date,
+                         const std::string& time)
 {
     // At most "-32768\t" per value: the row is made in one buffer.
     std::array<char, 7 * kDataValueCount + 2> numbers{};
@@ -44,16 +89,21 @@ std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 1
     for (int n = 1; n <= kDataValueCount; ++n) {
         if (run.dataSave[static_cast<std::size_t>(n)] != 1)
             continue;
-        at = std::to_chars(at, numbers.data() + numbers.size(),
-                           values[static_cast<std::size_t>(n - 1)])
-                 .ptr;
+        at = PutValue(at, values[static_cast<std::size_t>(n - 1)]);
         *at++ = '\t';
     }
     *at++ = '\r';
     *at++ = '\n';
+    out.reserve(out.size() + date.size() + time.size() + 2 +
+                static_cast<std::size_t>(at - numbers.data()));
+    out.append(date).append(1, '\t').append(time).append(1, '\t');
+    out.append(numbers.data(), at);
+}
+
+std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
+                          const std::string& date, const std::string& time)
+{
     std::string row;
-    row.reserve(date.size() + time.size() + 2 + static_cast<std::size_t>(at - numbers.data()));
-    row.append(date).append(1, '\t').append(time).append(1, '\t');
-    row.append(numbers.data(), at);
+    AppendOutputRowText(row, run, values, date, time);
     return row;
 }

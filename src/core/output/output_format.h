@@ -18,3 +18,7 @@ std::vector<std::string> OutputHeaderPieces(const RunRecord& run, const std::str
 // followed by a tab, CR LF. values[0] is DATA1.
 std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,
                           const std::string& date, const std::string& time);
+// The same row appended to `out`.
+void AppendOutputRowText(std::string& out, const RunRecord& run,
+                         const std::array<std::int16_t, 16>& values, const std::string& date,
+                         const std::string& time);

@@ -1,6 +1,7 @@
 #include "core/readings/reading_sinks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -11,15 +12,24 @@ std::vector<ReadingSink*>& Sinks()
     return sinks;
 }
 
+// Counts the changes to the list of sinks.
+std::uint64_t& SinkChanges()
+{
+    static std::uint64_t changes = 0;
+    return changes;
+}
+
 // A sink may detach itself or others while it is called: each call walks a
-// copy of the list, taken on the stack so that a reading costs no allocation.
+// copy of the list, taken on the stack so that a reading costs no allocation,
+// and once the list has changed, calls only the sinks still attached.
 template <typename Call> void ForEachSink(Call call)
 {
     std::array<ReadingSink*, kMaxSinks> copy{};
     const std::size_t count = Sinks().size();
     std::copy(Sinks().begin(), Sinks().end(), copy.begin());
+    const std::uint64_t changes = SinkChanges();
     for (std::size_t i = 0; i < count; ++i) {
-        if (SinkAttached(*copy[i]))
+        if (SinkChanges() == changes || SinkAttached(*copy[i]))
             call(*copy[i]);
     }
 }
@@ -33,17 +43,20 @@ bool AttachSink(ReadingSink& sink)
     if (Sinks().size() >= kMaxSinks)
         return false;
     Sinks().push_back(&sink);
+    ++SinkChanges();
     return true;
 }
 
 void DetachSink(ReadingSink& sink)
 {
-    std::erase(Sinks(), &sink);
+    if (std::erase(Sinks(), &sink) > 0)
+        ++SinkChanges();
 }
 
 void DetachAllSinks()
 {
     Sinks().clear();
+    ++SinkChanges();
 }
 
 bool SinkAttached(const ReadingSink& sink)

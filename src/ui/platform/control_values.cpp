@@ -166,6 +166,24 @@ int SetCtrlVal(int panel, int control, int value)
     return SetInt(*c, value);
 }
 
+int SetCtrlVals(int panel, const int* controls, const int* values, int count)
+{
+    uip::Panel* p = uip::FindPanel(panel);
+    if (p == nullptr)
+        return UIE_INVALID_PANEL;
+    const uip::CodeChange change;
+    int rc = UIE_NO_ERROR;
+    for (int i = 0; i < count; ++i) {
+        const auto it = p->controls.find(controls[i]);
+        const int one = it == p->controls.end() || it->second.widget.isNull()
+                            ? UIE_INVALID_CONTROL
+                            : SetInt(it->second, values[i]);
+        if (rc == UIE_NO_ERROR)
+            rc = one;
+    }
+    return rc;
+}
+
 int SetCtrlVal(int panel, int control, double value)
 {
     int rc = 0;

@@ -18,6 +18,13 @@ struct DisplayState {
     // Widest advance of a character that a number's text is made of, in the
     // label's font; -1 until measured (again after a font or style change).
     int numberAdvance = -1;
+    // The width the text has, as measured with the margin and indent beside
+    // it; measured again after a resize, a font, style or contents margins
+    // change, or when the margin or indent differ.
+    int room = 0;
+    int roomMargin = 0;
+    int roomIndent = 0;
+    bool roomKnown = false;
 };
 
 // Node-based: a state stays where it is while others are added.
@@ -35,14 +42,28 @@ DisplayState* StateOf(const QLabel* label)
 }
 
 // The width the label's text has: its contents less margin and indent.
-int TextRoom(const QLabel* label)
+int TextRoom(const QLabel* label, DisplayState& state)
 {
+    if (state.roomKnown && state.roomMargin == label->margin() &&
+        state.roomIndent == label->indent())
+        return state.room;
+    state.roomMargin = label->margin();
+    state.roomIndent = label->indent();
     int indent = label->indent();
     if (indent < 0)
         indent = label->frameWidth() > 0
                      ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
                      : 0;
-    return label->contentsRect().width() - 2 * label->margin() - indent;
+    state.room = label->contentsRect().width() - 2 * label->margin() - indent;
+    state.roomKnown = true;
+    return state.room;
+}
+
+bool IsNumberCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' ||
+           u == u'E';
 }
 
 // True when the text is a number's and fits the room whatever its digits are
@@ -54,9 +75,8 @@ bool NumberSurelyFits(const QLabel* label, DisplayState& state, int room)
     const QString& text = state.whole;
     if (text.size() > 32)
         return false;
-    for (const QChar c : text)
-        if (!numberCharacters.contains(c))
-            return false;
+    if (!std::all_of(text.begin(), text.end(), IsNumberCharacter))
+        return false;
     if (state.numberAdvance < 0) {
         const QFontMetrics metrics = label->fontMetrics();
         int widest = 0;
@@ -72,7 +92,7 @@ QString Fitted(const QLabel* label, DisplayState& state)
     const QString& text = state.whole;
     if (label->wordWrap() || text.contains(QLatin1Char('\n')))
         return text;
-    const int room = TextRoom(label);
+    const int room = TextRoom(label, state);
     if (room <= 0 || NumberSurelyFits(label, state, room))
         return text;
     return label->fontMetrics().elidedText(text, Qt::ElideRight, room);
@@ -86,9 +106,12 @@ void Refresh(QLabel* label, DisplayState& state)
     QString tip = shown != state.whole ? state.whole : QString();
     if (!state.note.isEmpty())
         tip = tip.isEmpty() ? state.note : tip + QLatin1Char('\n') + state.note;
+    // The label's tool tip is the one set here last (one set elsewhere became
+    // the note and was set here again).
+    if (tip == state.ownTip)
+        return;
     state.ownTip = tip;
-    if (label->toolTip() != tip)
-        label->setToolTip(tip);
+    label->setToolTip(tip);
 }
 
 class DisplayFilter : public QObject {
@@ -107,9 +130,14 @@ protected:
         case QEvent::FontChange:
         case QEvent::StyleChange:
             state->numberAdvance = -1;
+            state->roomKnown = false;
             Refresh(label, *state);
             break;
-        case QEvent::Resize: Refresh(label, *state); break;
+        case QEvent::Resize:
+        case QEvent::ContentsRectChange:
+            state->roomKnown = false;
+            Refresh(label, *state);
+            break;
         case QEvent::ToolTipChange:
             // A tool tip set by other code is a note that stays below the whole text.
             if (label->toolTip() != state->ownTip) {

@@ -126,6 +126,10 @@ int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 int SetCtrlVal(int panel, int control, const std::string& value);
 int SetCtrlVal(int panel, int control, const char* value);
+// Sets count controls of one panel to whole numbers, controls[i] to values[i],
+// as SetCtrlVal does one by one: for displays refreshed many times a second.
+// Returns the first error; the other controls are still set.
+int SetCtrlVals(int panel, const int* controls, const int* values, int count);
 int GetCtrlVal(int panel, int control, int& value);
 int GetCtrlVal(int panel, int control, double& value);
 int GetCtrlVal(int panel, int control, std::string& value);
