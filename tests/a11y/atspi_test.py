@@ -135,6 +135,15 @@ def run(children, program_dir):
     start_display(children)
     children.append(subprocess.Popen(["openbox", "--sm-disable"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    # The program starts once the window manager runs: a window mapped while
+    # it is still taking over the display may never be managed and shown.
+    def window_manager_ready():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    wait_for(window_manager_ready, 20, "the window manager")
     sim = subprocess.Popen([os.path.join(BIN_DIR, "quarvel-sensor-sim"), "--tcp", "0",
                             "--check-text", CHECK_TEXT, "--signal", "constant:%d" % VALUE],
                            stdout=subprocess.PIPE, text=True)
