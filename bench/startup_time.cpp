@@ -2,7 +2,8 @@
 //
 //   bench_startup_time            in this process, offscreen: StartQuarvel until the
 //                                 main window is exposed, repeated
-//   bench_startup_time --process  the real binary under Xvfb: from launching the
+//   bench_startup_time --process [runs]
+//                                 the real binary under Xvfb: from launching the
 //                                 process until the X server maps its window
 //                                 (watched with xev), without and with a
 //                                 session bus
@@ -87,10 +88,10 @@ int InProcess()
     return 0;
 }
 
-// Launches the program in `dir` kRuns times with `environment` and takes the
+// Launches the program in `dir` `runs` times with `environment` and takes the
 // time until the X server reports its first window mapped, as seen by xev
 // watching the root window. Prints the figures under `what`.
-void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environment,
+void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environment, int runs,
                   const char* what)
 {
     QProcess watcher;
@@ -102,7 +103,7 @@ void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environme
     }
     QThread::msleep(300); // xev selects its events
     std::vector<double> ms;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         watcher.readAllStandardOutput();
         QProcess program;
         program.setWorkingDirectory(dir.path());
@@ -133,7 +134,7 @@ void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environme
 // (no session bus: Qt's accessibility bridge has D-Bus start one for the
 // display, and each start asks dbus-launch for it), then as on a desktop,
 // with a session bus of its own.
-int RealProcess()
+int RealProcess(int runs)
 {
     QTemporaryDir dir;
     const QDir bin(QStringLiteral(QUARVEL_BIN_DIR));
@@ -150,7 +151,7 @@ int RealProcess()
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    TimeLaunches(dir, environment,
+    TimeLaunches(dir, environment, runs,
                  "real binary under Xvfb, no session bus: launch to mapped main window");
 
     QProcess bus;
@@ -163,7 +164,7 @@ int RealProcess()
     }
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QString::fromUtf8(bus.readLine().trimmed()));
-    TimeLaunches(dir, environment,
+    TimeLaunches(dir, environment, runs,
                  "real binary under Xvfb, with a session bus: launch to mapped main window");
     bus.terminate();
     bus.waitForFinished(5000);
@@ -175,15 +176,18 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && QByteArray(argv[1]) == "--process") {
         QCoreApplication application(argc, argv);
+        // The number of launches per figure, ten unless given.
+        const int given = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+        const int runs = given > 0 ? given : kRuns;
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             // Again, on an X server of its own.
             return QProcess::execute(QStringLiteral("xvfb-run"),
                                      {QStringLiteral("-a"), QStringLiteral("-s"),
                                       QStringLiteral("-screen 0 1024x768x24"),
                                       QCoreApplication::applicationFilePath(),
-                                      QStringLiteral("--process")});
+                                      QStringLiteral("--process"), QString::number(runs)});
         }
-        return RealProcess();
+        return RealProcess(runs);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
