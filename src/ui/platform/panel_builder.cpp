@@ -105,9 +105,11 @@ public:
     QWidget* widget(const PanelWidgetNode& node, QWidget* parent)
     {
         QWidget* w = MakeWidget(node.className, parent);
-        if (w == nullptr)
-            return fail(node.line,
-                        QStringLiteral("%1 is of unknown class %2").arg(node.name, node.className));
+        if (w == nullptr) {
+            fail(node.line,
+                 QStringLiteral("%1 is of unknown class %2").arg(node.name, node.className));
+            return nullptr;
+        }
         w->setObjectName(node.name);
         if (!properties(w, node.properties))
             return nullptr;
@@ -137,11 +139,12 @@ public:
             label->setBuddy(root->findChild<QWidget*>(name));
     }
 
-    QWidget* fail(qint64 line, const QString& why)
+    // Keeps the first reason the build failed; false.
+    bool fail(qint64 line, const QString& why)
     {
         if (built_.error.isEmpty())
             built_.error = QStringLiteral("line %1: %2").arg(line).arg(why);
-        return nullptr;
+        return false;
     }
 
     bool properties(QObject* o, const std::vector<PanelProperty>& list)
@@ -171,7 +174,7 @@ private:
         const int index = PropertyIndex(meta, p.name);
         if (index < 0)
             return fail(p.line, QStringLiteral("%1 has no property %2")
-                                    .arg(o->objectName(), QString::fromUtf8(p.name))) != nullptr;
+                                    .arg(o->objectName(), QString::fromUtf8(p.name)));
         const QMetaProperty property = meta->property(index);
         QVariant value;
         using Type = PanelValue::Type;
@@ -200,8 +203,7 @@ private:
     bool bad(QObject* o, const PanelProperty& p)
     {
         return fail(p.line, QStringLiteral("%1: %2 is no value of its property %3")
-                                .arg(o->objectName(), p.value.text, QString::fromUtf8(p.name))) !=
-               nullptr;
+                                .arg(o->objectName(), p.value.text, QString::fromUtf8(p.name)));
     }
 
     void addAction(QWidget* w, const QString& name)
@@ -228,14 +230,13 @@ private:
         auto* combo = qobject_cast<QComboBox*>(w);
         if (combo == nullptr)
             return fail(node.line,
-                        QStringLiteral("%1 has items but is no combo box").arg(node.name)) !=
-                   nullptr;
+                        QStringLiteral("%1 has items but is no combo box").arg(node.name));
         for (const std::vector<PanelProperty>& item : node.items) {
             QString text;
             for (const PanelProperty& p : item) {
                 if (p.name != "text")
                     return fail(p.line, QStringLiteral("an item of %1 has property %2")
-                                            .arg(node.name, QString::fromUtf8(p.name))) != nullptr;
+                                            .arg(node.name, QString::fromUtf8(p.name)));
                 text = p.value.text;
             }
             combo->addItem(text);

@@ -61,15 +61,15 @@ QString ResolvePath(const std::string& file)
 // unchanged: every panel's widgets and properties, so that a load builds only
 // the panel asked for and reads no XML. Every load still builds a fresh widget
 // tree.
-struct SplitResource {
+struct ReadResource {
     QDateTime modified;
     qint64 size = -1;
     std::shared_ptr<const uip::PanelDocument> document;
 };
 
-std::map<QString, SplitResource>& SplitCache()
+std::map<QString, ReadResource>& ReadResources()
 {
-    static std::map<QString, SplitResource> cache;
+    static std::map<QString, ReadResource> cache;
     return cache;
 }
 
@@ -89,16 +89,16 @@ void WaitForPreloading()
     Preloading().clear();
 }
 
-// Reads and splits the file into the entry unless the entry holds the file as
+// Reads the file into the entry unless the entry holds the file as
 // it is now (same size and time of change). False when it cannot be read.
-bool ReadIfChanged(const QFileInfo& info, SplitResource& entry)
+bool ReadIfChanged(const QFileInfo& info, ReadResource& entry)
 {
     if (entry.size == info.size() && entry.modified == info.lastModified())
         return true;
     QFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    entry = SplitResource{};
+    entry = ReadResource{};
     entry.document =
         std::make_shared<const uip::PanelDocument>(uip::ReadPanelDocument(file.readAll()));
     entry.size = info.size();
@@ -114,12 +114,12 @@ int FindPanelDocument(const QString& path, int resourceNumber,
                       QString& why)
 {
     WaitForPreloading();
-    std::map<QString, SplitResource>& cache = SplitCache();
+    std::map<QString, ReadResource>& cache = ReadResources();
     const QFileInfo info(path);
     if (!info.isFile())
         return UIE_RESOURCE_FILE_NOT_FOUND;
     const QString key = info.absoluteFilePath();
-    SplitResource& entry = cache[key];
+    ReadResource& entry = cache[key];
     if (!ReadIfChanged(info, entry)) {
         cache.erase(key);
         return UIE_RESOURCE_FILE_NOT_FOUND;
@@ -309,7 +309,7 @@ PanelFilePreload::PanelFilePreload(const std::string& directory,
             for (const QString& path : paths) {
                 const QFileInfo info(path);
                 if (info.isFile())
-                    ReadIfChanged(info, SplitCache()[info.absoluteFilePath()]);
+                    ReadIfChanged(info, ReadResources()[info.absoluteFilePath()]);
             }
         }));
         // Fontconfig reads its configuration (XML files of its own) when it is

@@ -166,8 +166,8 @@ TEST_F(PlatformTest, failedLoadsGiveTheirCodeAndLeaveNothingBehind)
     }
 }
 
-// A panel is built from the file's own text with the other panels left out:
-// spaces around a text and characters beyond ASCII arrive as written.
+// A panel's texts arrive as the file writes them: spaces around a text and
+// characters beyond ASCII.
 TEST_F(PlatformTest, aPanelsTextsReachItUnchanged)
 {
     QTemporaryDir dir;
@@ -178,8 +178,8 @@ TEST_F(PlatformTest, aPanelsTextsReachItUnchanged)
     const std::string titled = ChangedCopy(dir, "Titled.uir", "<string>Controls</string>",
                                            "<string>Temp \xc2\xb0"
                                            "C</string>");
-    // The whitespace between tags is left out of a panel's document; a text of
-    // whitespace written as character references is not.
+    // A text of whitespace only is empty, as in Qt Designer, unless it is
+    // written as character references.
     const std::string referenced =
         ChangedCopy(dir, "Referenced.uir", "<property name=\"text\"><string>Check</string>",
                     "<property name=\"text\"><string>&#32;&#9;</string>");
