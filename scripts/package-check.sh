@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target quarvel quarvel-sensor-sim quarvel-recorder quarvel_resources quarvel_package_files
+cmake --build "$build" --target quarvel quarvel-sensor-sim quarvel-recorder quarvel_trends_plot quarvel_resources \
+  quarvel_package_files
 
 out=$(mktemp -d)
 home=$(mktemp -d)
@@ -34,6 +35,7 @@ echo "-- install"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --reinstall "$deb" >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; exit 1; }
 for f in /usr/bin/quarvel /usr/bin/quarvel-sensor-sim /usr/bin/quarvel-recorder \
+  /usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quarvel/libquarvel-trends.so \
   /lib/systemd/system/quarvel-recorder@.service /usr/share/quarvel/QuarvelV50.uir \
   /usr/share/applications/org.quarvel.Quarvel.desktop \
   /usr/share/icons/hicolor/scalable/apps/org.quarvel.Quarvel.svg \
@@ -50,6 +52,13 @@ script='
 /usr/bin/quarvel & pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quarvel V5.0$" | head -n 1)
 [ -n "$wid" ] || { kill $pid; exit 92; }
+xdotool windowfocus --sync "$wid"
+# The trends window: its plot is a module the installed program must find.
+xdotool key --clearmodifiers ctrl+t
+tid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Trends$" | head -n 1)
+[ -n "$tid" ] || { kill $pid; exit 93; }
+xdotool windowfocus --sync "$tid"
+xdotool key --clearmodifiers ctrl+w
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+q
 for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

@@ -2,411 +2,76 @@
 
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
+#include "trends/trend_plot.h"
 #include "trends/trend_sink.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTime>
-#include <QDateTimeAxis>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QIcon>
+#include <QCoreApplication>
+#include <QDir>
 #include <QKeySequence>
-#include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
-#include <QPen>
-#include <QPixmap>
+#include <QMessageBox>
+#include <QPluginLoader>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QSpinBox>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QValueAxis>
-
-#include <algorithm>
-#include <array>
-#include <vector>
 
 namespace {
 
-using trends::kChannels;
+class ProgramTrendSource final : public TrendSource {
+public:
+    const trends::SlotHistory& history(int slot) const override { return TrendHistory(slot); }
+    std::string sensorName(int slot) const override
+    {
+        return TheRunRecord().sensorName[static_cast<std::size_t>(slot)];
+    }
+    double now() const override { return Timer(); }
+};
 
-constexpr int kSlots = 8;
-constexpr std::array<int, 3> kSpanMinutes{1, 10, 60};
-
-// Sixteen colours that stay apart on white.
-const std::array<QColor, kChannels> kChannelColours{
-    QColor(0x1f77b4), QColor(0xd62728), QColor(0x2ca02c), QColor(0xff7f0e),
-    QColor(0x9467bd), QColor(0x8c564b), QColor(0xe377c2), QColor(0x7f7f7f),
-    QColor(0xbcbd22), QColor(0x17becf), QColor(0x393b79), QColor(0xad494a),
-    QColor(0x637939), QColor(0x8c6d31), QColor(0x7b4173), QColor(0x3182bd)};
-
-QString SensorTitle(int slot)
+const TrendSource& Source()
 {
-    const std::string& name = TheRunRecord().sensorName[static_cast<std::size_t>(slot)];
-    if (name.empty())
-        return QStringLiteral("Sensor %1").arg(slot);
-    return QStringLiteral("Sensor %1: %2").arg(slot).arg(QString::fromStdString(name));
+    static const ProgramTrendSource source;
+    return source;
 }
 
-// A chart view that adds up the time its painting takes, so that the
-// window's share of the thread counts the painting as well as the redraw.
-class TimedChartView final : public QChartView {
-public:
-    using QChartView::QChartView;
-    double takePaintTime()
-    {
-        const double t = paintTime_;
-        paintTime_ = 0.0;
-        return t;
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const double started = Timer();
-        QChartView::paintEvent(event);
-        paintTime_ += Timer() - started;
-    }
-
-private:
-    double paintTime_ = 0.0;
+struct OpenPlot {
+    QPointer<QWidget> window;
+    TrendPlot* plot = nullptr; // valid while window is
 };
 
-class TrendView final : public QWidget {
-public:
-    TrendView()
-    {
-        setObjectName(QStringLiteral("TRENDS_WINDOW"));
-        setWindowTitle(QStringLiteral("Trends"));
-        setAccessibleName(QStringLiteral("trends window"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        resize(980, 560);
-        buildControls();
-        buildChart();
-        timer_.setInterval(static_cast<int>(kTrendRedrawPeriod * 1000));
-        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        timer_.start();
-    }
-
-    // A sensor without readings shows nothing: the first one with readings
-    // is shown instead.
-    void showSensorWithReadings()
-    {
-        if (!TrendHistory(slot()).empty())
-            return;
-        for (int s = 1; s <= kSlots; ++s) {
-            if (!TrendHistory(s).empty()) {
-                sensor_->setCurrentIndex(s - 1);
-                return;
-            }
-        }
-    }
-
-    void redraw()
-    {
-        const double started = Timer();
-        draw();
-        // The last drawing's cost: this redraw and the painting since the one before.
-        lastCost_ = Timer() - started + view_->takePaintTime();
-        drawnAt_ = started;
-    }
-
-private:
-    void buildControls()
-    {
-        auto* top = new QHBoxLayout;
-        sensor_ = new QComboBox;
-        sensor_->setObjectName(QStringLiteral("TREND_SENSOR"));
-        sensor_->setAccessibleName(QStringLiteral("trend sensor"));
-        for (int s = 1; s <= kSlots; ++s)
-            sensor_->addItem(SensorTitle(s), s);
-        auto* sensorLabel = new QLabel(QStringLiteral("&Sensor:"));
-        sensorLabel->setBuddy(sensor_);
-        span_ = new QComboBox;
-        span_->setObjectName(QStringLiteral("TREND_SPAN"));
-        span_->setAccessibleName(QStringLiteral("trend time window"));
-        for (int m : kSpanMinutes)
-            span_->addItem(QStringLiteral("Last %1 min").arg(m), m);
-        auto* spanLabel = new QLabel(QStringLiteral("&Window:"));
-        spanLabel->setBuddy(span_);
-        autoScale_ = new QCheckBox(QStringLiteral("&Auto scale"));
-        autoScale_->setObjectName(QStringLiteral("TREND_AUTOSCALE"));
-        autoScale_->setChecked(true);
-        low_ = new QSpinBox;
-        high_ = new QSpinBox;
-        for (QSpinBox* box : {low_, high_})
-            box->setRange(-32768, 32767);
-        low_->setValue(-32768);
-        high_->setValue(32767);
-        low_->setObjectName(QStringLiteral("TREND_MIN"));
-        high_->setObjectName(QStringLiteral("TREND_MAX"));
-        low_->setAccessibleName(QStringLiteral("trend scale minimum"));
-        high_->setAccessibleName(QStringLiteral("trend scale maximum"));
-        pause_ = new QPushButton(QStringLiteral("&Pause"));
-        pause_->setObjectName(QStringLiteral("TREND_PAUSE"));
-        pause_->setCheckable(true);
-        pause_->setToolTip(QStringLiteral("Hold the view (recording goes on); scroll back with "
-                                          "the bar below the plot"));
-        top->addWidget(sensorLabel);
-        top->addWidget(sensor_, 1);
-        top->addWidget(spanLabel);
-        top->addWidget(span_);
-        top->addSpacing(12);
-        top->addWidget(autoScale_);
-        top->addWidget(new QLabel(QStringLiteral("from")));
-        top->addWidget(low_);
-        top->addWidget(new QLabel(QStringLiteral("to")));
-        top->addWidget(high_);
-        top->addSpacing(12);
-        top->addWidget(pause_);
-
-        auto* legend = new QGroupBox(QStringLiteral("Channels (latest value)"));
-        auto* grid = new QGridLayout(legend);
-        for (int ch = 0; ch < kChannels; ++ch) {
-            auto* box = new QCheckBox;
-            box->setObjectName(QStringLiteral("TREND_CHANNEL_%1").arg(ch + 1));
-            box->setAccessibleName(QStringLiteral("trend channel DATA%1").arg(ch + 1));
-            box->setChecked(true);
-            QPixmap swatch(12, 12);
-            swatch.fill(kChannelColours[static_cast<std::size_t>(ch)]);
-            box->setIcon(QIcon(swatch));
-            grid->addWidget(box, ch % 8, ch / 8);
-            channel_[static_cast<std::size_t>(ch)] = box;
-            connect(box, &QCheckBox::toggled, this, [this] { changed(); });
-        }
-        // As wide as the widest latest value needs, so that new values do
-        // not make the window lay itself out again.
-        for (QCheckBox* box : channel_)
-            box->setText(QStringLiteral("DATA16: -32768"));
-        legend->setFixedWidth(legend->sizeHint().width());
-        for (int ch = 0; ch < kChannels; ++ch)
-            channel_[static_cast<std::size_t>(ch)]->setText(QStringLiteral("DATA%1").arg(ch + 1));
-        legend_ = legend;
-
-        scroll_ = new QScrollBar(Qt::Horizontal);
-        scroll_->setObjectName(QStringLiteral("TREND_SCROLL"));
-        scroll_->setAccessibleName(QStringLiteral("trend position in time"));
-        connect(scroll_, &QScrollBar::actionTriggered, this, [this] {
-            if (!pause_->isChecked())
-                pause_->setChecked(true);
-        });
-        connect(scroll_, &QScrollBar::valueChanged, this, [this] {
-            scrollMoved_ = true;
-            changed();
-        });
-
-        auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-        connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-        connect(sensor_, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-        connect(span_, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-        connect(autoScale_, &QCheckBox::toggled, this, [this](bool on) {
-            low_->setEnabled(!on);
-            high_->setEnabled(!on);
-            changed();
-        });
-        low_->setEnabled(false);
-        high_->setEnabled(false);
-        connect(low_, &QSpinBox::valueChanged, this, [this] { changed(); });
-        connect(high_, &QSpinBox::valueChanged, this, [this] { changed(); });
-        connect(pause_, &QPushButton::toggled, this, [this](bool on) {
-            if (on)
-                heldEnd_ = TrendHistory(slot()).latestTime();
-            changed();
-        });
-
-        top_ = top;
-    }
-
-    void buildChart()
-    {
-        chart_ = new QChart;
-        chart_->legend()->hide();
-        chart_->setAnimationOptions(QChart::NoAnimation);
-        time_ = new QDateTimeAxis;
-        time_->setFormat(QStringLiteral("hh:mm:ss"));
-        time_->setTitleText(QStringLiteral("time"));
-        value_ = new QValueAxis;
-        value_->setLabelFormat(QStringLiteral("%d"));
-        chart_->addAxis(time_, Qt::AlignBottom);
-        chart_->addAxis(value_, Qt::AlignLeft);
-        for (int ch = 0; ch < kChannels; ++ch) {
-            auto* series = new QLineSeries;
-            series->setName(QStringLiteral("DATA%1").arg(ch + 1));
-            QPen pen(kChannelColours[static_cast<std::size_t>(ch)]);
-            pen.setWidth(1);
-            series->setPen(pen);
-            chart_->addSeries(series);
-            series->attachAxis(time_);
-            series->attachAxis(value_);
-            series_[static_cast<std::size_t>(ch)] = series;
-        }
-        view_ = new TimedChartView(chart_);
-        view_->setObjectName(QStringLiteral("TREND_CHART"));
-        view_->setAccessibleName(QStringLiteral("trend plot"));
-        view_->setRenderHint(QPainter::Antialiasing, false);
-
-        auto* plot = new QVBoxLayout;
-        plot->addWidget(view_, 1);
-        plot->addWidget(scroll_);
-        auto* middle = new QHBoxLayout;
-        middle->addLayout(plot, 1);
-        middle->addWidget(legend_);
-        auto* all = new QVBoxLayout(this);
-        all->addLayout(top_);
-        all->addLayout(middle, 1);
-    }
-
-    int slot() const { return sensor_->currentData().toInt(); }
-    std::int64_t spanMillis() const
-    {
-        return static_cast<std::int64_t>(span_->currentData().toInt()) * 60 * 1000;
-    }
-
-    void changed() { viewChanged_ = true; }
-
-    void tick()
-    {
-        if (!isVisible())
-            return;
-        const trends::SlotHistory& h = TrendHistory(slot());
-        if (!viewChanged_ && h.count() == drawnCount_)
-            return;
-        // Drawing takes at most its share of the thread: a redraw that cost
-        // c seconds waits c / share - c before the next one.
-        const double now = Timer();
-        if (now - drawnAt_ < lastCost_ / kTrendDrawShare - lastCost_)
-            return;
-        redraw();
-    }
-
-    // The end of the shown span: the latest reading, or where the view is
-    // held (by Pause, and where the scroll bar was moved to).
-    std::int64_t shownEnd(const trends::SlotHistory& h)
-    {
-        const std::int64_t span = spanMillis();
-        const std::int64_t oldest = h.oldestTime();
-        const std::int64_t latest = h.latestTime();
-        const std::int64_t range = std::max<std::int64_t>(0, (latest - oldest - span) / 1000);
-        const QSignalBlocker quiet(scroll_);
-        scroll_->setRange(0, static_cast<int>(range));
-        scroll_->setPageStep(static_cast<int>(span / 1000));
-        if (!pause_->isChecked()) {
-            scroll_->setValue(static_cast<int>(range));
-            return latest;
-        }
-        if (scrollMoved_)
-            heldEnd_ = oldest + span + std::int64_t{scroll_->value()} * 1000;
-        heldEnd_ = std::clamp(heldEnd_, oldest, latest);
-        scroll_->setValue(
-            static_cast<int>(std::max<std::int64_t>(0, heldEnd_ - oldest - span) / 1000));
-        scrollMoved_ = false;
-        return heldEnd_;
-    }
-
-    void draw()
-    {
-        viewChanged_ = false;
-        const int s = slot();
-        const trends::SlotHistory& h = TrendHistory(s);
-        drawnCount_ = h.count();
-        chart_->setTitle(SensorTitle(s));
-        sensor_->setItemText(sensor_->currentIndex(), SensorTitle(s));
-        const std::int64_t span = spanMillis();
-        const std::int64_t end = h.empty() ? QDateTime::currentMSecsSinceEpoch() : shownEnd(h);
-        const std::int64_t from = end - span;
-        const int columns = std::max(50, static_cast<int>(chart_->plotArea().width()));
-        columns_.resize(static_cast<std::size_t>(kChannels * columns));
-        // Past the end by one millisecond, so that the latest reading is drawn.
-        h.decimate(from, end + 1, columns, columns_);
-
-        trends::Column range;
-        QList<QPointF> points;
-        for (int ch = 0; ch < kChannels; ++ch) {
-            const auto c = static_cast<std::size_t>(ch);
-            QCheckBox* box = channel_[c];
-            const QString text = h.empty()
-                                     ? QStringLiteral("DATA%1").arg(ch + 1)
-                                     : QStringLiteral("DATA%1: %2").arg(ch + 1).arg(h.latest()[c]);
-            if (box->text() != text)
-                box->setText(text);
-            QLineSeries* series = series_[c];
-            if (!box->isChecked()) {
-                series->setVisible(false);
-                continue;
-            }
-            points.clear();
-            for (int col = 0; col < columns; ++col) {
-                const trends::Column& cell =
-                    columns_[c * static_cast<std::size_t>(columns) + static_cast<std::size_t>(col)];
-                if (!cell.any)
-                    continue;
-                const double x = static_cast<double>(from) +
-                                 (col + 0.5) * static_cast<double>(end + 1 - from) / columns;
-                points.append(QPointF(x, cell.min));
-                if (cell.max != cell.min)
-                    points.append(QPointF(x, cell.max));
-                range.take(cell);
-            }
-            series->replace(points);
-            series->setVisible(true);
-        }
-        time_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(end));
-        double low = low_->value();
-        double high = high_->value();
-        if (autoScale_->isChecked()) {
-            low = range.any ? range.min : -1.0;
-            high = range.any ? range.max : 1.0;
-            const double margin = std::max(1.0, (high - low) * 0.05);
-            low -= margin;
-            high += margin;
-        } else if (high <= low) {
-            high = low + 1;
-        }
-        value_->setRange(low, high);
-    }
-
-    QHBoxLayout* top_ = nullptr;
-    QWidget* legend_ = nullptr;
-    QComboBox* sensor_ = nullptr;
-    QComboBox* span_ = nullptr;
-    QCheckBox* autoScale_ = nullptr;
-    QSpinBox* low_ = nullptr;
-    QSpinBox* high_ = nullptr;
-    QPushButton* pause_ = nullptr;
-    QScrollBar* scroll_ = nullptr;
-    std::array<QCheckBox*, kChannels> channel_{};
-    std::array<QLineSeries*, kChannels> series_{};
-    QChart* chart_ = nullptr;
-    TimedChartView* view_ = nullptr;
-    QDateTimeAxis* time_ = nullptr;
-    QValueAxis* value_ = nullptr;
-    QTimer timer_;
-    std::vector<trends::Column> columns_;
-    std::uint64_t drawnCount_ = ~std::uint64_t{0};
-    bool viewChanged_ = true;
-    bool scrollMoved_ = false;
-    std::int64_t heldEnd_ = 0;
-    double drawnAt_ = -1e9;
-    double lastCost_ = 0.0;
-};
-
-QPointer<TrendView>& Window()
+OpenPlot& Open()
 {
-    static QPointer<TrendView> window;
-    return window;
+    static OpenPlot open;
+    return open;
+}
+
+TrendPlot* CurrentPlot()
+{
+    return Open().window.isNull() ? nullptr : Open().plot;
 }
 
 } // namespace
+
+QString TrendPlotModulePath()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral(QUARVEL_TREND_PLOT_MODULE));
+}
+
+TrendPlotFactory* LoadTrendPlotModule(const QString& path, QString& error)
+{
+    // The loader stays: the module's code is in use for as long as the program runs.
+    auto* loader = new QPluginLoader(path, QCoreApplication::instance());
+    QObject* root = loader->instance();
+    auto* factory = qobject_cast<TrendPlotFactory*>(root);
+    if (factory != nullptr)
+        return factory;
+    error = root == nullptr ? loader->errorString()
+                            : QStringLiteral("%1 is not the trends plot module").arg(path);
+    loader->unload();
+    delete loader;
+    return nullptr;
+}
 
 void InstallTrendsMenuItem()
 {
@@ -423,31 +88,44 @@ void InstallTrendsMenuItem()
 
 QWidget* ShowTrendsWindow()
 {
-    TrendView* w = Window().data();
-    if (w == nullptr) {
-        w = new TrendView;
-        Window() = w;
+    TrendPlot* plot = CurrentPlot();
+    if (plot == nullptr) {
+        static TrendPlotFactory* factory = nullptr;
+        QString error;
+        if (factory == nullptr)
+            factory = LoadTrendPlotModule(TrendPlotModulePath(), error);
+        if (factory == nullptr) {
+            QMessageBox::critical(
+                PanelWidget(Panels().mainPanel), QStringLiteral("Trends"),
+                QStringLiteral("The trends window cannot be opened: %1").arg(error));
+            return nullptr;
+        }
+        plot = factory->makePlot(Source(), kTrendRedrawPeriod, kTrendDrawShare);
+        Open().window = plot->window();
+        Open().plot = plot;
     }
-    w->showSensorWithReadings();
+    QWidget* w = plot->window();
+    plot->showSensorWithReadings();
     w->show();
     w->raise();
     w->activateWindow();
-    w->redraw();
+    plot->redraw();
     return w;
 }
 
 QWidget* TrendsWindow()
 {
-    return Window().data();
+    return CurrentPlot() != nullptr ? Open().window.data() : nullptr;
 }
 
 void DiscardTrendsWindow()
 {
-    delete Window().data();
+    delete Open().window.data();
+    Open().plot = nullptr;
 }
 
 void RedrawTrendsWindow()
 {
-    if (TrendView* w = Window().data())
-        w->redraw();
+    if (TrendPlot* plot = CurrentPlot())
+        plot->redraw();
 }

@@ -7,13 +7,19 @@
 // its minimum and maximum per pixel column. A redraw is skipped while the
 // last one would make drawing take more than a twentieth of the thread, so
 // that plotting cannot slow recording down.
+//
+// The plot itself is a module (plot/, see trend_plot.h), loaded at the first
+// opening; where it cannot be loaded, the operator is told why.
 #pragma once
 
+class QString;
 class QWidget;
+class TrendPlotFactory;
 
 // Adds View > Trends to the main panel's View menu (after its own items).
 void InstallTrendsMenuItem();
-// Shows the trends window (made on first use) and brings it to the front.
+// Shows the trends window (made on first use) and brings it to the front;
+// nullptr, after telling the operator why, when the plot module cannot be loaded.
 QWidget* ShowTrendsWindow();
 // The window if it has been made, else nullptr.
 QWidget* TrendsWindow();
@@ -24,3 +30,9 @@ inline constexpr double kTrendRedrawPeriod = 0.04; // seconds
 inline constexpr double kTrendDrawShare = 0.05;    // of the thread's time, at most
 // Draws the window now, whatever the timer and the share would allow.
 void RedrawTrendsWindow();
+
+// Where the plot module is: in the program's private library folder
+// (PREFIX/lib/<multiarch triplet>/quarvel), found from the executable's folder.
+QString TrendPlotModulePath();
+// Loads the plot module at `path`: its factory, or nullptr with `error` saying why.
+TrendPlotFactory* LoadTrendPlotModule(const QString& path, QString& error);

@@ -4,6 +4,7 @@
 #include "acquisition/run_state.h"
 #include "link/link_state.h"
 #include "support/acquisition_test_support.h"
+#include "trends/trend_plot.h"
 #include "trends/trend_sink.h"
 #include "trends/trend_window.h"
 #include "ui/panel_registry.h"
@@ -15,10 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QFile>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,27 @@ TEST_F(TrendWindowTest, viewMenuOffersTrendsAfterItsOwnItems)
     view->actions().constLast()->trigger();
     ASSERT_NE(TrendsWindow(), nullptr);
     EXPECT_TRUE(TrendsWindow()->isVisible());
+}
+
+// The plot is a module found beside the program; a path that holds no such
+// module is refused with a reason, not loaded.
+TEST(TrendPlotModule, loadsFromTheProgramsLibraryFolderAndRefusesOtherFiles)
+{
+    QString error;
+    EXPECT_NE(LoadTrendPlotModule(TrendPlotModulePath(), error), nullptr) << error.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notAModule = dir.filePath(QStringLiteral("libquarvel-trends.so"));
+    QFile text(notAModule);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a shared library\n");
+    text.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.so")), notAModule}) {
+        error.clear();
+        EXPECT_EQ(LoadTrendPlotModule(path, error), nullptr) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
 }
 
 } // namespace
