@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -37,7 +38,7 @@ void BindControlCaptions(int panel)
     if (!panelWidget)
         return;
     for (QLabel* caption : panelWidget->findChildren<QLabel*>()) {
-        const QString controlName = caption->property("captionFor").toString();
+        const QString controlName = PanelFileProperty(caption, "captionFor").toString();
         if (controlName.isEmpty())
             continue;
         for (QObject* old :
@@ -48,6 +49,10 @@ void BindControlCaptions(int panel)
             continue;
         new CaptionFollower(caption, control);
         caption->setBuddy(control); // the caption labels the control for screen readers
-        caption->setVisible(control->isVisibleTo(panelWidget));
+        // Set only where it differs: showing a label of a panel not yet
+        // shown would polish it now rather than when the panel is shown.
+        const bool visible = control->isVisibleTo(panelWidget);
+        if (caption->isVisibleTo(panelWidget) != visible)
+            caption->setVisible(visible);
     }
 }

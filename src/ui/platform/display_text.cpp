@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -66,31 +67,51 @@ bool IsNumberCharacter(QChar c)
            u == u'E';
 }
 
+// The widest advance of a character that a number's text is made of, in the
+// label's font. The displays share a few fonts, so it is measured once for
+// each font (and resolution) and kept.
+int NumberAdvance(const QLabel* label)
+{
+    struct Measured {
+        QFont font;
+        int dpi;
+        int advance;
+    };
+    static std::vector<Measured> measured;
+    const QFont& font = label->font();
+    const int dpi = label->logicalDpiY();
+    for (const Measured& m : measured) {
+        if (m.dpi == dpi && m.font == font)
+            return m.advance;
+    }
+    static const QString numberCharacters = QStringLiteral("0123456789+-.eE");
+    const QFontMetrics metrics = label->fontMetrics();
+    int widest = 0;
+    for (const QChar c : numberCharacters)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    measured.push_back({font, dpi, widest});
+    return widest;
+}
+
 // True when the text is a number's and fits the room whatever its digits are
 // (one pixel per character spare for rounding): the values of a running
 // measurement are then shown without shaping the text to see whether it fits.
 bool NumberSurelyFits(const QLabel* label, DisplayState& state, int room)
 {
-    static const QString numberCharacters = QStringLiteral("0123456789+-.eE");
     const QString& text = state.whole;
     if (text.size() > 32)
         return false;
     if (!std::all_of(text.begin(), text.end(), IsNumberCharacter))
         return false;
-    if (state.numberAdvance < 0) {
-        const QFontMetrics metrics = label->fontMetrics();
-        int widest = 0;
-        for (const QChar c : numberCharacters)
-            widest = std::max(widest, metrics.horizontalAdvance(c));
-        state.numberAdvance = widest;
-    }
+    if (state.numberAdvance < 0)
+        state.numberAdvance = NumberAdvance(label);
     return static_cast<int>(text.size()) * (state.numberAdvance + 1) <= room;
 }
 
 QString Fitted(const QLabel* label, DisplayState& state)
 {
     const QString& text = state.whole;
-    if (label->wordWrap() || text.contains(QLatin1Char('\n')))
+    if (text.isEmpty() || label->wordWrap() || text.contains(QLatin1Char('\n')))
         return text;
     const int room = TextRoom(label, state);
     if (room <= 0 || NumberSurelyFits(label, state, room))

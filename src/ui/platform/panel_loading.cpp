@@ -144,7 +144,7 @@ int FindPanelDocument(const QString& path, int resourceNumber,
 int ApplyTextBackgrounds(const std::vector<QWidget*>& widgets)
 {
     for (QWidget* w : widgets) {
-        const QVariant value = w->property("textBackground");
+        const QVariant value = PanelFileProperty(w, "textBackground");
         const QColor color = QColor::fromString(value.toString());
         if (!color.isValid())
             return Fail(UIE_BAD_RESOURCE,
@@ -158,7 +158,7 @@ int ApplyTextBackgrounds(const std::vector<QWidget*>& widgets)
 uip::Kind KindOf(QWidget* w)
 {
     using uip::Kind;
-    const QString kind = w->property("controlKind").toString();
+    const QString kind = PanelFileProperty(w, "controlKind").toString();
     if (kind == QLatin1String("timer"))
         return Kind::Timer;
     if (qobject_cast<QCheckBox*>(w) != nullptr)
@@ -217,7 +217,7 @@ int CollectNamed(QWidget* panel, const QString& prefix, bool menuEntries,
 // Checks every callback name on the panel and fills the records' callbacks.
 int CheckCallbacks(QWidget* panel, uip::Panel& record, const std::map<QWidget*, int>& idOf)
 {
-    const QString panelCallback = panel->property("callback").toString();
+    const QString panelCallback = PanelFileProperty(panel, "callback").toString();
     if (!panelCallback.isEmpty()) {
         record.callback = uip::PanelCallbackNamed(panelCallback);
         if (record.callback == nullptr)
@@ -225,7 +225,7 @@ int CheckCallbacks(QWidget* panel, uip::Panel& record, const std::map<QWidget*, 
                                                   .arg(panel->objectName(), panelCallback));
     }
     for (QWidget* w : panel->findChildren<QWidget*>()) {
-        const QString name = w->property("callback").toString();
+        const QString name = PanelFileProperty(w, "callback").toString();
         if (name.isEmpty())
             continue;
         if (qobject_cast<QMenu*>(w) != nullptr) {

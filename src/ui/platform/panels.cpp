@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -94,6 +95,15 @@ QWidget* PanelWidget(int panel)
 {
     const uip::Panel* p = uip::FindPanel(panel);
     return p == nullptr ? nullptr : p->widget.data();
+}
+
+QVariant PanelFileProperty(const QObject* object, const char* name)
+{
+    for (const QByteArray& given : object->dynamicPropertyNames()) {
+        if (given == name)
+            return object->property(name);
+    }
+    return {};
 }
 
 QWidget* ControlWidget(int panel, int control)

@@ -4,6 +4,8 @@
 
 class QWidget;
 class QAction;
+class QObject;
+class QVariant;
 
 QWidget* PanelWidget(int panel);
 QWidget* ControlWidget(int panel, int control);
@@ -18,3 +20,8 @@ void DiscardAllPanels();
 // Why the last LoadPanel failed (file, panel, missing control or callback name);
 // empty after a successful load.
 const std::string& LastPanelLoadError();
+
+// A property that the panel file gave the object (a dynamic property such as
+// "callback" or "captionFor"); invalid where it has none. Unlike
+// QObject::property, it does not first search the class's own properties.
+QVariant PanelFileProperty(const QObject* object, const char* name);
