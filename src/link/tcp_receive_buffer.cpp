@@ -66,6 +66,19 @@ void HandleSlotTcpEvent(int slot, std::uint32_t handle, int event)
         OnDisconnect(slot, handle);
 }
 
+void TakeWaitingBytes(int slot)
+{
+    const SlotLink& link = SlotOf(slot);
+    if (link.connected == 1 && link.receiveCount < kReceiveBufferSize &&
+        ClientTCPBytesWaiting(link.tcpHandle) > 0)
+        OnDataReady(slot, link.tcpHandle);
+}
+
+void HoldSlotDataReady(bool hold)
+{
+    HoldTCPDataReady(hold);
+}
+
 std::span<std::uint8_t> ReceiveSpace(int slot)
 {
     SlotLink& link = SlotOf(slot);

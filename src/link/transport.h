@@ -59,3 +59,9 @@ void ResetReceiveCount(int slot);
 // cycle calls it where it takes a payload or rejects a frame, so a stream
 // keeps the frames that arrived behind the one taken.
 void ConsumeFrame(int slot, int length);
+// Stores what the slot's conversation already holds (read, not yet taken)
+// in the free room of the receive buffer, as the data-ready callback would.
+void TakeWaitingBytes(int slot);
+// While held, bytes arriving for the TCP slots do not wake the event loop;
+// they are taken after the release (HoldTCPDataReady).
+void HoldSlotDataReady(bool hold);
