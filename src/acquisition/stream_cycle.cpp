@@ -34,6 +34,15 @@ constexpr int kPassesWithoutEvents = 64;
 // The displays, refreshed every 40 ms, are refreshed every round.
 constexpr double kGatherTime = 0.040; // seconds
 
+bool NextStepBuffered(const SlotLink& link, const SlotTransport& transport)
+{
+    if (link.payloadReceived == 1)
+        return link.receiveCount >= kFrameHeaderSize;
+    const int needed =
+        transport.countForPayload(std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
+    return link.headerReceived == 1 && link.receiveCount >= needed;
+}
+
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer
 // or a serial port's input queue.
@@ -44,12 +53,12 @@ bool FrameAlreadyBuffered()
         SlotTransport* transport = TransportOf(s);
         if (link.active != 1 || transport == nullptr)
             continue;
-        transport->refreshCount(s);
-        if (link.payloadReceived == 1 && link.receiveCount >= kFrameHeaderSize)
+        // The count only grows until the next step: a count that already
+        // suffices needs no refresh.
+        if (NextStepBuffered(link, *transport))
             return true;
-        const int needed = transport->countForPayload(
-            std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
-        if (link.payloadReceived != 1 && link.headerReceived == 1 && link.receiveCount >= needed)
+        transport->refreshCount(s);
+        if (NextStepBuffered(link, *transport))
             return true;
     }
     return false;

@@ -72,7 +72,7 @@ void ProcessEventsExceptNotifiersFor(double seconds, WaitDone done)
     const auto flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents;
     const double end = Timer() + std::min(seconds, kLongestIdleWait);
     QTimer& wakeUp = WakeUpTimer();
-    for (double left = end - Timer(); left > 0 && !(done != nullptr && done());
+    for (double left = end - Timer(); left > 0.0005 && !(done != nullptr && done());
          left = end - Timer()) {
         wakeUp.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
         dispatcher->processEvents(flags);
