@@ -127,8 +127,11 @@ bool Scenario(const char* name, const QString& rate, int saveData, bool shown, d
     bool silenced = false;
     double lastTotal = -1;
     double quietSince = 0;
+    // The watcher runs inside the cycle's gathers and wakes them: a tenth of a
+    // second keeps its own cost out of the figures (the window program has no
+    // timer as fast as this while it records).
     QTimer watcher;
-    watcher.setInterval(20);
+    watcher.setInterval(100);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         const double now = Timer();
         const double total = TotalSamples();

@@ -12,8 +12,6 @@
 #include "link/transport.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -27,14 +25,23 @@ constexpr int kPassesWithoutEvents = 64;
 
 // When a round of events took in all that had arrived, the cycle lets the next
 // bytes gather for this long, counted from the end of that round, before it
-// turns to events again. Sensors that send slower than the passes take their
-// frames would otherwise wake the cycle for nearly every frame (a socket
-// event, a pass and a catch-up each); so each round takes the frames of a few
-// milliseconds, at 1000 frames/s about twenty per slot, which a slot's 1 KiB
-// receive buffer still holds. Operator input and the Run menu wait at most
-// this much longer, well below what an operator notices; the displays,
-// refreshed every 40 ms, are refreshed every other round.
-constexpr double kGatherTime = 0.020; // seconds
+// takes them in. Sensors that send slower than the passes take their frames
+// would otherwise wake the cycle for nearly every frame (a socket event, a
+// pass and a catch-up each); so each round takes the frames of a few tens of
+// milliseconds, at 1000 frames/s about forty per slot. Meanwhile the events
+// run as usual, operator input, the Run menu and timers included, only the
+// slots' bytes do not wake the cycle; Pause and Stop end the gather at once.
+// The displays, refreshed every 40 ms, are refreshed every round.
+constexpr double kGatherTime = 0.040; // seconds
+
+bool NextStepBuffered(const SlotLink& link, const SlotTransport& transport)
+{
+    if (link.payloadReceived == 1)
+        return link.receiveCount >= kFrameHeaderSize;
+    const int needed =
+        transport.countForPayload(std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
+    return link.headerReceived == 1 && link.receiveCount >= needed;
+}
 
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer
@@ -46,12 +53,12 @@ bool FrameAlreadyBuffered()
         SlotTransport* transport = TransportOf(s);
         if (link.active != 1 || transport == nullptr)
             continue;
-        transport->refreshCount(s);
-        if (link.payloadReceived == 1 && link.receiveCount >= kFrameHeaderSize)
+        // The count only grows until the next step: a count that already
+        // suffices needs no refresh.
+        if (NextStepBuffered(link, *transport))
             return true;
-        const int needed = transport->countForPayload(
-            std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
-        if (link.payloadReceived != 1 && link.headerReceived == 1 && link.receiveCount >= needed)
+        transport->refreshCount(s);
+        if (NextStepBuffered(link, *transport))
             return true;
     }
     return false;
@@ -69,11 +76,21 @@ bool BytesBeyondBuffers()
     return false;
 }
 
+// The run was stopped or paused: the cycle acts on it at once.
+bool RunStateCalls()
+{
+    const RunState& run = TheRunState();
+    return run.runFlag != 1 || run.pauseFlag == 1;
+}
+
 void LetBytesGather(double roundEnded)
 {
     const double left = roundEnded + kGatherTime - Timer();
-    if (left > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    if (left <= 0)
+        return;
+    HoldSlotDataReady(true);
+    ProcessEventsExceptNotifiersFor(left, RunStateCalls);
+    HoldSlotDataReady(false);
 }
 
 } // namespace

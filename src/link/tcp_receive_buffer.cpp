@@ -66,6 +66,19 @@ void HandleSlotTcpEvent(int slot, std::uint32_t handle, int event)
         OnDisconnect(slot, handle);
 }
 
+void TakeWaitingBytes(int slot)
+{
+    const SlotLink& link = SlotOf(slot);
+    if (link.connected == 1 && link.receiveCount < kReceiveBufferSize &&
+        ClientTCPBytesWaiting(link.tcpHandle) > 0)
+        OnDataReady(slot, link.tcpHandle);
+}
+
+void HoldSlotDataReady(bool hold)
+{
+    HoldTCPDataReady(hold);
+}
+
 std::span<std::uint8_t> ReceiveSpace(int slot)
 {
     SlotLink& link = SlotOf(slot);
@@ -101,6 +114,7 @@ void ConsumeFrame(int slot, int length)
         std::memmove(buffer, buffer + taken, static_cast<std::size_t>(kept));
     std::fill(buffer + kept, buffer + kReceiveBufferSize, std::uint8_t{0});
     link.receiveCount = kept;
-    if (link.connected == 1)
-        ResumeTCPDataReady(link.tcpHandle);
+    // What already waits on the conversation is stored at once, as the
+    // data-ready callback would store it; newer bytes come with their event.
+    TakeWaitingBytes(slot);
 }

@@ -39,7 +39,10 @@ public:
         return ClientTCPWrite(link.tcpHandle, bytes, count, kTcpTimeoutMs);
     }
 
-    void refreshCount(int /*slot*/) override {} // the data-ready callback keeps it
+    // The data-ready callback keeps the count; bytes that did not fit when it
+    // came (the buffer was full) are taken once the cycle has made room, so
+    // that a round of events need not wait for another wake-up.
+    void refreshCount(int slot) override { TakeWaitingBytes(slot); }
 
     bool bytesBeyondCount(int slot) const override
     {

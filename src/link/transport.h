@@ -55,7 +55,14 @@ void CommitReceived(int slot, int byteCount); // byteCount <= 0 adds nothing
 void ResetReceiveCount(int slot);
 // Takes a frame of length bytes off the start of the receive buffer: bytes that
 // followed it move to the start and stay counted, the room behind them is
-// zeroed, and bytes still waiting on the conversation follow. The acquisition
+// zeroed, and bytes already waiting on the conversation are stored in the room
+// (later ones follow with their data-ready callback). The acquisition
 // cycle calls it where it takes a payload or rejects a frame, so a stream
 // keeps the frames that arrived behind the one taken.
 void ConsumeFrame(int slot, int length);
+// Stores what the slot's conversation already holds (read, not yet taken)
+// in the free room of the receive buffer, as the data-ready callback would.
+void TakeWaitingBytes(int slot);
+// While held, bytes arriving for the TCP slots do not wake the event loop;
+// they are taken after the release (HoldTCPDataReady).
+void HoldSlotDataReady(bool hold);

@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 #include "link/ports/serial_port.h"
 #include "link/ports/tcp_client.h"
+#include "link/slot_transport.h"
 #include "link/transport.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
@@ -194,6 +195,45 @@ TEST_F(TransportTest, bytesWaitingOnTheConversationArriveWhenThereIsRoom)
     ResetReceiveCount(1);
     EXPECT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == surplus - kPollReplyBytes; }));
     EXPECT_EQ(sim.counts().at(1).requests, kPolls);
+}
+
+// While the slots' data-ready is held, a reply that arrives wakes nothing and
+// stays in the system; released, it arrives as usual. Bytes left in the
+// conversation when the buffer was full are taken by the transport's count
+// refresh at once, without waiting for an event.
+TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
+{
+    SensorSim sim({"--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    SetTcpSlot(1, sim.tcpPort(1));
+    ASSERT_EQ(OpenSlot(1), 0);
+    SlotLink& link = SlotOf(1);
+
+    constexpr int kPolls = 40; // 1600 reply bytes for a 1024-byte buffer
+    BuildRequest(kCommandPoll, 0, 0, 0);
+    HoldSlotDataReady(true);
+    for (int i = 0; i < kPolls; ++i)
+        ClientTCPWrite(link.tcpHandle, RequestBuffer().data(), 8, 3000);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sim.counts().at(1).requests == kPolls; }));
+    ProcessEventsFor(100);
+    EXPECT_EQ(link.receiveCount, 0);
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), 0);
+
+    HoldSlotDataReady(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ClientTCPBytesWaiting(link.tcpHandle) ==
+               kPolls * kPollReplyBytes - kReceiveBufferSize;
+    }));
+
+    // Room made without events: the refresh takes what waits.
+    ConsumeFrame(1, kPollReplyBytes);
+    TransportOf(1)->refreshCount(1);
+    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
+    ReplyHeader header;
+    EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle),
+              kPolls * kPollReplyBytes - kReceiveBufferSize - kPollReplyBytes);
 }
 
 // When the far end of a serial link disappears the port is closed on its first

@@ -63,3 +63,19 @@ int ProcessSystemEventsFor(double seconds)
     wakeUp.stop();
     return 0;
 }
+
+void ProcessEventsExceptNotifiersFor(double seconds, WaitDone done)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr)
+        return;
+    const auto flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents;
+    const double end = Timer() + std::min(seconds, kLongestIdleWait);
+    QTimer& wakeUp = WakeUpTimer();
+    for (double left = end - Timer(); left > 0.0005 && !(done != nullptr && done());
+         left = end - Timer()) {
+        wakeUp.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+        dispatcher->processEvents(flags);
+    }
+    wakeUp.stop();
+}

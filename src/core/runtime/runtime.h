@@ -14,6 +14,15 @@ int ProcessSystemEvents();
 // operator input) waits as long as it can afford; one that waits for a moment
 // passes the time left until it.
 int ProcessSystemEventsFor(double seconds);
+// Runs events and callbacks for `seconds` (at most 60), asking the event loop to
+// leave descriptor notifiers out: a caller that lets bytes gather stays
+// responsive to operator input, timers and posted work while the bytes wait.
+// Only some event loops honour that (GLib's does not): a caller whose
+// descriptors must not wake it also turns their notifiers off meanwhile
+// (HoldTCPDataReady). Returns early, after the event that made it so, once
+// `done` says true.
+using WaitDone = bool (*)();
+void ProcessEventsExceptNotifiersFor(double seconds, WaitDone done);
 
 double Timer(); // seconds since an arbitrary origin, never decreasing
 

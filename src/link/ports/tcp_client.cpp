@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -165,6 +167,13 @@ private:
     std::uint32_t handle_;
 };
 
+// The read notifiers that HoldTCPDataReady turned off, to be turned on again.
+std::vector<QPointer<QSocketNotifier>>& HeldNotifiers()
+{
+    static std::vector<QPointer<QSocketNotifier>> held;
+    return held;
+}
+
 } // namespace
 
 int ConnectToTCPServer(std::uint32_t& handle, int port, const std::string& host,
@@ -302,4 +311,31 @@ void ResumeTCPDataReady(std::uint32_t handle)
     Conversation* c = Find(handle);
     if (c && c->socket && c->socket->bytesAvailable() > 0)
         PostDataReady(handle);
+}
+
+// A socket reads through the read notifier of its socket engine, a child of
+// the socket; turning it off takes the descriptor out of the event loop's
+// poll. Only notifiers that were on are held, and only those are turned on
+// again: one the socket turned off itself (its buffer full) stays off.
+void HoldTCPDataReady(bool hold)
+{
+    auto& held = HeldNotifiers();
+    if (!hold) {
+        for (const QPointer<QSocketNotifier>& notifier : held) {
+            if (notifier)
+                notifier->setEnabled(true);
+        }
+        held.clear();
+        return;
+    }
+    for (auto& entry : Conversations()) {
+        if (!entry.second.socket)
+            continue;
+        for (QSocketNotifier* notifier : entry.second.socket->findChildren<QSocketNotifier*>()) {
+            if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
+                notifier->setEnabled(false);
+                held.emplace_back(notifier);
+            }
+        }
+    }
 }

@@ -59,6 +59,11 @@ int ClientTCPBytesWaiting(std::uint32_t handle);
 // The receiver made room: if bytes still wait on the conversation, a
 // TCP_DATAREADY follows from the event loop even though no new data arrives.
 void ResumeTCPDataReady(std::uint32_t handle);
+// While held, bytes arriving on the conversations open now do not wake the
+// event loop: they wait in the system (TCP flow control holds a fast sender)
+// until released, and TCP_DATAREADY follows as usual then. A disconnect is
+// noticed at the release too. Conversations opened while held are not held.
+void HoldTCPDataReady(bool hold);
 
 // Closes every conversation without callbacks (test isolation and shutdown).
 void DisconnectAllTCPServers();
