@@ -12,7 +12,6 @@
 #include "app/program_publisher.h"
 #include "app/program_seams.h"
 #include "app/publishing_panel.h"
-#include "app/session_bus_early.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
@@ -115,7 +114,6 @@ int QuarvelMain(int argc, char* argv[])
     const PanelFilePreload panelFiles(
         FindRunningProgramLayout(kMainResourceFile).resourceDirectory,
         {kMainResourceFile, kConfigResourceFile, kPasswordResourceFile});
-    const EarlySessionBus sessionBus(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));

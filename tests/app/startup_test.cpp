@@ -1,6 +1,5 @@
 // Start-up and shutdown in the test process: what the operator sees first.
 #include "acquisition/output_file.h"
-#include "app/session_bus_early.h"
 #include "app/startup.h"
 #include "display/value_displays.h"
 #include "ui/panel_ids.h"
@@ -13,7 +12,6 @@
 #include <QWidget>
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,61 +62,4 @@ TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
     const QWidget* gone = window.data();
     EXPECT_TRUE(gone == nullptr || !gone->isVisible());
     DiscardAllPanels();
-}
-
-// The session bus is connected ahead only where the program will run on X11:
-// the platform from the environment, overridden by a -platform argument, and
-// a display to run on.
-TEST(EarlySessionBusTest, connectsAheadOnlyForX11WithADisplay)
-{
-    struct Case {
-        const char* environment; // QT_QPA_PLATFORM, nullptr: unset
-        std::vector<std::string> arguments;
-        const char* display; // DISPLAY, nullptr: unset
-        bool onX11;
-    };
-    const std::vector<Case> cases = {
-        {nullptr, {}, ":0", true},
-        {"", {}, ":0", true},
-        {"xcb", {}, ":0", true},
-        {"xcb:nograb", {}, ":0", true},
-        {nullptr, {}, nullptr, false},
-        {nullptr, {}, "", false},
-        {"offscreen", {}, ":0", false},
-        {"wayland", {}, ":0", false},
-        {"offscreen", {"-platform", "xcb"}, ":0", true},
-        {"xcb", {"-platform", "offscreen"}, ":0", false},
-        {nullptr, {"--platform", "minimal"}, ":0", false},
-        {nullptr, {"-platform"}, ":0", true}, // no value: Qt's default
-    };
-    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
-    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    const QByteArray savedDisplay = qgetenv("DISPLAY");
-    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
-    for (const Case& c : cases) {
-        if (c.environment != nullptr)
-            qputenv("QT_QPA_PLATFORM", c.environment);
-        else
-            qunsetenv("QT_QPA_PLATFORM");
-        if (c.display != nullptr)
-            qputenv("DISPLAY", c.display);
-        else
-            qunsetenv("DISPLAY");
-        std::vector<std::string> words = {"quarvel"};
-        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        EXPECT_EQ(EarlySessionBus::OnX11(static_cast<int>(argv.size()), argv.data()), c.onX11)
-            << (c.environment ? c.environment : "(unset)") << " " << words.size() << " words, "
-            << (c.display ? c.display : "(no display)");
-    }
-    if (hadPlatform)
-        qputenv("QT_QPA_PLATFORM", savedPlatform);
-    else
-        qunsetenv("QT_QPA_PLATFORM");
-    if (hadDisplay)
-        qputenv("DISPLAY", savedDisplay);
-    else
-        qunsetenv("DISPLAY");
 }
