@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,8 +55,11 @@ TrendPlot* CurrentPlot()
 
 QString TrendPlotModulePath()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral(QUARVEL_TREND_PLOT_MODULE));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString installed = programFolder.filePath(QStringLiteral(QUARVEL_TREND_PLOT_MODULE));
+    // A copied program folder keeps the module beside the executable.
+    const QString beside = programFolder.filePath(QFileInfo(installed).fileName());
+    return QFileInfo::exists(installed) || !QFileInfo::exists(beside) ? installed : beside;
 }
 
 TrendPlotFactory* LoadTrendPlotModule(const QString& path, QString& error)

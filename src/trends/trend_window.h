@@ -32,7 +32,8 @@ inline constexpr double kTrendDrawShare = 0.05;    // of the thread's time, at m
 void RedrawTrendsWindow();
 
 // Where the plot module is: in the program's private library folder
-// (PREFIX/lib/<multiarch triplet>/quarvel), found from the executable's folder.
+// (PREFIX/lib/<multiarch triplet>/quarvel), found from the executable's
+// folder, or, in a copied program folder, beside the executable.
 QString TrendPlotModulePath();
 // Loads the plot module at `path`: its factory, or nullptr with `error` saying why.
 TrendPlotFactory* LoadTrendPlotModule(const QString& path, QString& error);
