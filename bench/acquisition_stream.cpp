@@ -11,10 +11,10 @@
 // In a run the displays are refreshed at most 25 times a second. The
 // scenarios marked "trends open" have the trends window open on sensor 1.
 //
-//   acquisition_stream [seconds per scenario, default 5] [trends | only RATE]
+//   acquisition_stream [seconds per scenario, default 5] [trends | only RATE [hidden]]
 // With "trends": only the 8 x 1000 and flood scenarios, trends window closed
 // and open in turn, three rounds. With "only RATE": the one scenario at RATE
-// frames/s per sensor, window shown (for a profiler).
+// frames/s per sensor, window shown unless "hidden" follows (for a profiler).
 #include "acquisition/acquisition.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
@@ -242,8 +242,10 @@ int main(int argc, char* argv[])
         return ok ? 0 : 1;
     }
     if (argc > 3 && std::string(argv[2]) == "only") {
-        const std::string name = std::string("8 x ") + argv[3] + " frames/s";
-        ok = Scenario(name.c_str(), QString::fromLocal8Bit(argv[3]), 1, true, seconds);
+        const bool hidden = argc > 4 && std::string(argv[4]) == "hidden";
+        const std::string name =
+            std::string("8 x ") + argv[3] + " frames/s" + (hidden ? ", window hidden" : "");
+        ok = Scenario(name.c_str(), QString::fromLocal8Bit(argv[3]), 1, !hidden, seconds);
         ShutDownQuarvel();
         return ok ? 0 : 1;
     }

@@ -60,7 +60,7 @@ void ReceiveHeader(int slot)
 
     SlotTransport* transport = TransportOf(slot);
     if (transport != nullptr) {
-        transport->refreshCount(slot);
+        transport->refreshCount(slot, kFrameHeaderSize);
         if (link.receiveCount >= kFrameHeaderSize) {
             link.headerReceived = 1;
             ex.portErrorStatus = transport->takeHeader(slot);
@@ -96,8 +96,9 @@ void ReceivePayload(int slot)
 
     SlotTransport* transport = TransportOf(slot);
     if (transport != nullptr) {
-        transport->refreshCount(slot);
-        if (link.receiveCount >= transport->countForPayload(length)) {
+        const int needed = transport->countForPayload(length);
+        transport->refreshCount(slot, needed);
+        if (link.receiveCount >= needed) {
             link.payloadReceived = 1;
             ex.portErrorStatus = transport->takePayload(slot, length, Streaming());
         }

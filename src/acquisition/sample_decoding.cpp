@@ -14,12 +14,13 @@ void DecodePayloadWords(int slot)
 {
     const SlotLink& link = SlotOf(slot);
     auto& words = DecodedWords();
-    words.fill(0);
     const int length = std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
     const std::uint8_t* payload = link.receiveBuffer.data() + kFrameHeaderSize;
-    for (int i = 0; i < length / 2; ++i) {
+    const int count = length / 2;
+    for (int i = 0; i < count; ++i) {
         const auto low = static_cast<unsigned>(payload[2 * i]);
         const auto high = static_cast<unsigned>(payload[2 * i + 1]);
         words[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(low | (high << 8));
     }
+    std::fill(words.begin() + count, words.end(), std::int16_t{0});
 }

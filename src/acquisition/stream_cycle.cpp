@@ -34,13 +34,16 @@ constexpr int kPassesWithoutEvents = 64;
 // The displays, refreshed every 40 ms, are refreshed every round.
 constexpr double kGatherTime = 0.040; // seconds
 
-bool NextStepBuffered(const SlotLink& link, const SlotTransport& transport)
+// The receive count at which a slot's next step can run: a header, or the
+// payload its header announced; -1 when the slot waits for neither.
+int NextStepCount(const SlotLink& link, const SlotTransport& transport)
 {
     if (link.payloadReceived == 1)
-        return link.receiveCount >= kFrameHeaderSize;
-    const int needed =
-        transport.countForPayload(std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
-    return link.headerReceived == 1 && link.receiveCount >= needed;
+        return kFrameHeaderSize;
+    if (link.headerReceived != 1)
+        return -1;
+    return transport.countForPayload(
+        std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
 }
 
 // True when an active slot already holds the bytes for its next step: a
@@ -53,12 +56,15 @@ bool FrameAlreadyBuffered()
         SlotTransport* transport = TransportOf(s);
         if (link.active != 1 || transport == nullptr)
             continue;
+        const int needed = NextStepCount(link, *transport);
+        if (needed < 0)
+            continue;
         // The count only grows until the next step: a count that already
         // suffices needs no refresh.
-        if (NextStepBuffered(link, *transport))
+        if (link.receiveCount >= needed)
             return true;
-        transport->refreshCount(s);
-        if (NextStepBuffered(link, *transport))
+        transport->refreshCount(s, needed);
+        if (link.receiveCount >= needed)
             return true;
     }
     return false;

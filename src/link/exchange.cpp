@@ -29,10 +29,10 @@ bool WaitForBytes(SlotTransport& transport, int slot, int needed, double limit)
     bool timedOut = false;
     ex.waitStart = Timer();
     for (;;) {
-        transport.refreshCount(slot);
+        transport.refreshCount(slot, needed);
         if (link.receiveCount < needed)
             ProcessSystemEventsFor(limit - (Timer() - ex.waitStart));
-        transport.refreshCount(slot);
+        transport.refreshCount(slot, needed);
         ex.elapsed = Timer() - ex.waitStart;
         if (ex.elapsed > limit) {
             timedOut = true;

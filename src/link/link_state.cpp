@@ -4,17 +4,6 @@
 #include "link/ports/serial_port.h"
 #include "link/ports/tcp_client.h"
 
-LinkState& Links()
-{
-    static LinkState state;
-    return state;
-}
-
-SlotLink& SlotOf(int slot)
-{
-    return Links().slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
-}
-
 void SetLinkDefaults()
 {
     LinkState& links = Links();

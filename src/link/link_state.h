@@ -47,13 +47,22 @@ struct LinkState {
     std::string linkErrorText;             // up to 47 bytes
 };
 
-LinkState& Links();
+// Inline: the receive steps reach a slot's record several times per frame.
+inline LinkState& Links()
+{
+    static LinkState state;
+    return state;
+}
 
-// The record of a slot; an out-of-range number names slot 0.
-SlotLink& SlotOf(int slot);
 inline bool IsLinkSlot(int slot)
 {
     return slot >= 0 && slot < kLinkSlots;
+}
+
+// The record of a slot; an out-of-range number names slot 0.
+inline SlotLink& SlotOf(int slot)
+{
+    return Links().slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
 }
 
 // Closes every serial port and TCP conversation and puts the link state and

@@ -73,7 +73,8 @@ public:
         return ComWrt(SlotOf(slot).comPort, bytes, count);
     }
 
-    void refreshCount(int slot) override
+    // The input queue's length costs one call: the count is always whole.
+    void refreshCount(int slot, int /*needed*/) override
     {
         SlotLink& link = SlotOf(slot);
         link.receiveCount = CarryCount(link) + std::max(GetInQLen(link.comPort), 0);

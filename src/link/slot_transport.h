@@ -21,10 +21,14 @@ public:
     virtual void discardInput(int slot) = 0;
     // Sends count bytes; the number sent, or a negative status.
     virtual int write(int slot, const std::uint8_t* bytes, int count) = 0;
-    // Brings the slot's receive count up to date with what has arrived.
-    virtual void refreshCount(int slot) = 0;
-    // True when bytes have arrived that the receive count cannot take in yet
-    // (a TCP slot's receive buffer was full when they came).
+    // Brings the slot's receive count up to date with what has arrived, as
+    // far as the next step needs: a count that already reaches `needed` may
+    // stay as it is (a TCP slot then leaves the bytes behind it waiting on the
+    // conversation, and moves fewer bytes when a frame is taken off).
+    virtual void refreshCount(int slot, int needed) = 0;
+    // True when bytes have arrived that the receive count does not take in
+    // yet (a TCP slot's receive buffer was full when they came, or its count
+    // already held the next step).
     virtual bool bytesBeyondCount(int slot) const = 0;
     // The receive count at which a payload of `length` bytes can be taken.
     virtual int countForPayload(int length) const = 0;

@@ -114,7 +114,6 @@ void ConsumeFrame(int slot, int length)
         std::memmove(buffer, buffer + taken, static_cast<std::size_t>(kept));
     std::fill(buffer + kept, buffer + kReceiveBufferSize, std::uint8_t{0});
     link.receiveCount = kept;
-    // What already waits on the conversation is stored at once, as the
-    // data-ready callback would store it; newer bytes come with their event.
-    TakeWaitingBytes(slot);
+    // What waits on the conversation is taken when the next step needs it
+    // (refreshCount): the bytes kept are fewer to move at the next frame.
 }

@@ -40,9 +40,13 @@ public:
     }
 
     // The data-ready callback keeps the count; bytes that did not fit when it
-    // came (the buffer was full) are taken once the cycle has made room, so
+    // came (the buffer was full) are taken once the next step needs them, so
     // that a round of events need not wait for another wake-up.
-    void refreshCount(int slot) override { TakeWaitingBytes(slot); }
+    void refreshCount(int slot, int needed) override
+    {
+        if (SlotOf(slot).receiveCount < needed)
+            TakeWaitingBytes(slot);
+    }
 
     bool bytesBeyondCount(int slot) const override
     {

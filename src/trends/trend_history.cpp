@@ -52,7 +52,7 @@ void BucketRing::take(std::int64_t key, const Values& min, const Values& max)
         return;
     }
     buckets_[next_] = Bucket{key, min, max};
-    next_ = (next_ + 1) % capacity_;
+    next_ = next_ + 1 == capacity_ ? 0 : next_ + 1;
     count_ = std::min(count_ + 1, capacity_);
 }
 

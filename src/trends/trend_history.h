@@ -76,7 +76,7 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     const Bucket& at(std::size_t i) const { return buckets_[index(i)]; } // i-th oldest
-    Bucket& newest() { return buckets_[index(count_ - 1)]; }
+    Bucket& newest() { return buckets_[(next_ == 0 ? capacity_ : next_) - 1]; }
     // The bucket of `key` takes the minima and maxima given.
     void take(std::int64_t key, const Values& min, const Values& max);
     void clear();

@@ -154,11 +154,27 @@ TEST_F(TransportTest, closeAllLinksStopsAStreamOnlyInRecordModeTwo)
     }
 }
 
+namespace {
+
+// Polls whose replies (40 bytes each, 1600 together) are more than a slot's
+// 1024-byte receive buffer holds.
+constexpr int kPolls = 40;
+constexpr int kSurplus = kPolls * kPollReplyBytes - kReceiveBufferSize;
+
+void SendPolls(std::uint32_t handle)
+{
+    BuildRequest(kCommandPoll, 0, 0, 0);
+    for (int i = 0; i < kPolls; ++i)
+        ClientTCPWrite(handle, RequestBuffer().data(), 8, 3000);
+}
+
+} // namespace
+
 // A slot that is not connected reads nothing; the bytes wait on the
 // conversation and arrive once the slot is connected and its count reset.
-// Bytes beyond a full receive buffer likewise wait and arrive as soon as the
-// receiver makes room, without any new data from the sensor.
-TEST_F(TransportTest, bytesWaitingOnTheConversationArriveWhenThereIsRoom)
+// Bytes beyond a full receive buffer likewise wait; they are taken, without
+// any new data from the sensor, when a step needs more than the buffer holds.
+TEST_F(TransportTest, bytesWaitingOnTheConversationAreTakenWhenAStepNeedsThem)
 {
     SensorSim sim({"--tcp", "0"});
     ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
@@ -166,11 +182,8 @@ TEST_F(TransportTest, bytesWaitingOnTheConversationArriveWhenThereIsRoom)
     ASSERT_EQ(OpenSlot(1), 0);
     SlotLink& link = SlotOf(1);
 
-    constexpr int kPolls = 40; // 1600 reply bytes for a 1024-byte buffer
-    BuildRequest(kCommandPoll, 0, 0, 0);
     link.connected = 0;
-    for (int i = 0; i < kPolls; ++i)
-        ClientTCPWrite(link.tcpHandle, RequestBuffer().data(), 8, 3000);
+    SendPolls(link.tcpHandle);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return ClientTCPBytesWaiting(link.tcpHandle) == kPolls * kPollReplyBytes; }));
     EXPECT_EQ(link.receiveCount, 0);
@@ -180,27 +193,30 @@ TEST_F(TransportTest, bytesWaitingOnTheConversationArriveWhenThereIsRoom)
     ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
     ProcessEventsFor(50);
     EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
-    const int surplus = kPolls * kPollReplyBytes - kReceiveBufferSize;
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), surplus);
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus);
 
-    // Taking one frame keeps what followed it and makes room for the rest.
+    // Taking one frame keeps what followed it at the front. A count that
+    // holds the next step stays as it is; one that does not takes what waits.
     const std::uint8_t secondFrameStart = link.receiveBuffer[kPollReplyBytes];
     ConsumeFrame(1, kPollReplyBytes);
     EXPECT_EQ(link.receiveBuffer[0], secondFrameStart);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), surplus - kPollReplyBytes);
+    TransportOf(1)->refreshCount(1, kFrameHeaderSize);
+    EXPECT_EQ(link.receiveCount, kReceiveBufferSize - kPollReplyBytes);
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus);
+    TransportOf(1)->refreshCount(1, kReceiveBufferSize);
+    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
+    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus - kPollReplyBytes);
     ReplyHeader header;
     EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
 
     ResetReceiveCount(1);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == surplus - kPollReplyBytes; }));
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return link.receiveCount == kSurplus - kPollReplyBytes; }));
     EXPECT_EQ(sim.counts().at(1).requests, kPolls);
 }
 
 // While the slots' data-ready is held, a reply that arrives wakes nothing and
-// stays in the system; released, it arrives as usual. Bytes left in the
-// conversation when the buffer was full are taken by the transport's count
-// refresh at once, without waiting for an event.
+// stays in the system; released, it arrives as usual.
 TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
 {
     SensorSim sim({"--tcp", "0"});
@@ -209,11 +225,8 @@ TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
     ASSERT_EQ(OpenSlot(1), 0);
     SlotLink& link = SlotOf(1);
 
-    constexpr int kPolls = 40; // 1600 reply bytes for a 1024-byte buffer
-    BuildRequest(kCommandPoll, 0, 0, 0);
     HoldSlotDataReady(true);
-    for (int i = 0; i < kPolls; ++i)
-        ClientTCPWrite(link.tcpHandle, RequestBuffer().data(), 8, 3000);
+    SendPolls(link.tcpHandle);
     ASSERT_TRUE(ProcessEventsUntil([&] { return sim.counts().at(1).requests == kPolls; }));
     ProcessEventsFor(100);
     EXPECT_EQ(link.receiveCount, 0);
@@ -221,19 +234,8 @@ TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
 
     HoldSlotDataReady(false);
     ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return ClientTCPBytesWaiting(link.tcpHandle) ==
-               kPolls * kPollReplyBytes - kReceiveBufferSize;
-    }));
-
-    // Room made without events: the refresh takes what waits.
-    ConsumeFrame(1, kPollReplyBytes);
-    TransportOf(1)->refreshCount(1);
-    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
-    ReplyHeader header;
-    EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle),
-              kPolls * kPollReplyBytes - kReceiveBufferSize - kPollReplyBytes);
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return ClientTCPBytesWaiting(link.tcpHandle) == kSurplus; }));
 }
 
 // When the far end of a serial link disappears the port is closed on its first

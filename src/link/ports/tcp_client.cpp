@@ -28,6 +28,8 @@ struct Conversation {
     bool inWait = false;          // a blocking wait of ours runs on the socket
     bool missedDataReady = false; // bytes arrived during such a wait
     bool dataReadyPosted = false; // a TCP_DATAREADY is queued in the event loop
+    // The socket's read notifier, found at the first HoldTCPDataReady.
+    QPointer<QSocketNotifier> readNotifier;
 };
 
 std::map<std::uint32_t, Conversation>& Conversations()
@@ -329,13 +331,20 @@ void HoldTCPDataReady(bool hold)
         return;
     }
     for (auto& entry : Conversations()) {
-        if (!entry.second.socket)
+        Conversation& c = entry.second;
+        if (!c.socket)
             continue;
-        for (QSocketNotifier* notifier : entry.second.socket->findChildren<QSocketNotifier*>()) {
-            if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
-                notifier->setEnabled(false);
-                held.emplace_back(notifier);
+        if (!c.readNotifier) {
+            for (QSocketNotifier* notifier : c.socket->findChildren<QSocketNotifier*>()) {
+                if (notifier->type() == QSocketNotifier::Read) {
+                    c.readNotifier = notifier;
+                    break;
+                }
             }
+        }
+        if (c.readNotifier && c.readNotifier->isEnabled()) {
+            c.readNotifier->setEnabled(false);
+            held.push_back(c.readNotifier);
         }
     }
 }

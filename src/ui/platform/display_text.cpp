@@ -121,9 +121,9 @@ QString Fitted(const QLabel* label, DisplayState& state)
 
 void Refresh(QLabel* label, DisplayState& state)
 {
+    // The label compares the text with its own first.
     const QString shown = Fitted(label, state);
-    if (label->text() != shown)
-        label->setText(shown);
+    label->setText(shown);
     QString tip = shown != state.whole ? state.whole : QString();
     if (!state.note.isEmpty())
         tip = tip.isEmpty() ? state.note : tip + QLatin1Char('\n') + state.note;
@@ -142,6 +142,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Most events of a display (its repaints among them) change nothing.
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Resize:
+        case QEvent::ContentsRectChange:
+        case QEvent::ToolTipChange: break;
+        default: return false;
+        }
         // A label being destroyed is no longer a QLabel: nothing to do.
         auto* label = qobject_cast<QLabel*>(watched);
         DisplayState* state = label != nullptr ? StateOf(label) : nullptr;
