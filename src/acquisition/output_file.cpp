@@ -156,6 +156,6 @@ std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
 void AppendOutputRowBytes(std::string& out, const std::array<std::int16_t, 16>& values,
                           std::chrono::system_clock::time_point time)
 {
-    const ClockTexts stamp = LocalClockTexts(time);
+    const ClockTexts& stamp = LocalClockTexts(time);
     AppendOutputRowText(out, TheRunRecord(), values, stamp.date, stamp.time);
 }

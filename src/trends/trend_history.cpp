@@ -11,12 +11,20 @@ int ColumnOf(std::int64_t t, std::int64_t from, std::int64_t to, int columns)
     return static_cast<int>((t - from) * columns / (to - from));
 }
 
+// Worked on copies: the arrays given may be one and the same, and the loops
+// on copies are a few vector instructions each.
 void Widen(Values& min, Values& max, const Values& lows, const Values& highs)
 {
-    for (std::size_t c = 0; c < kChannels; ++c) {
-        min[c] = std::min(min[c], lows[c]);
-        max[c] = std::max(max[c], highs[c]);
-    }
+    Values newMin = min;
+    Values newMax = max;
+    const Values l = lows;
+    const Values h = highs;
+    for (std::size_t c = 0; c < kChannels; ++c)
+        newMin[c] = std::min(newMin[c], l[c]);
+    for (std::size_t c = 0; c < kChannels; ++c)
+        newMax[c] = std::max(newMax[c], h[c]);
+    min = newMin;
+    max = newMax;
 }
 
 // The ring's buckets that begin before `until`, each whole in the column of

@@ -32,22 +32,26 @@ ClockTexts LocalClockTexts()
     return {DateText(now.date()), TimeText(now.time())};
 }
 
-ClockTexts LocalClockTexts(std::chrono::system_clock::time_point time)
+const ClockTexts& LocalClockTexts(std::chrono::system_clock::time_point time)
 {
     // Rows come many a second: the texts of the last second are kept, as the
     // local time zone is costly to read. (A change of the zone's offset falls
     // on a whole second, so one second's texts never change.)
     const auto second = std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count();
-    thread_local bool cached = false;
-    thread_local std::int64_t cachedSecond = 0;
-    thread_local ClockTexts cachedTexts;
-    if (!cached || second != cachedSecond) {
+    struct Cache {
+        bool known = false;
+        std::int64_t second = 0;
+        ClockTexts texts;
+    };
+    thread_local Cache cache;
+    Cache& c = cache;
+    if (!c.known || second != c.second) {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(second));
-        cachedTexts = {DateText(local.date()), TimeText(local.time())};
-        cachedSecond = second;
-        cached = true;
+        c.texts = {DateText(local.date()), TimeText(local.time())};
+        c.second = second;
+        c.known = true;
     }
-    return cachedTexts;
+    return c.texts;
 }
 
 std::string DateStr()

@@ -12,8 +12,9 @@ struct ClockTexts {
 // Date and time read together from one reading of the local clock, so that a
 // row written across midnight never pairs one day's date with the next day's time.
 ClockTexts LocalClockTexts();
-// The same for a given moment.
-ClockTexts LocalClockTexts(std::chrono::system_clock::time_point time);
+// The same for a given moment. The texts are the calling thread's own; they
+// stay as they are until its next call.
+const ClockTexts& LocalClockTexts(std::chrono::system_clock::time_point time);
 
 std::string DateStr(); // "MM-DD-YYYY"
 std::string TimeStr(); // "HH:MM:SS"

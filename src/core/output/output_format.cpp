@@ -1,5 +1,6 @@
 #include "core/output/output_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -94,10 +95,16 @@ void AppendOutputRowText(std::string& out, const RunRecord& run,
     }
     *at++ = '\r';
     *at++ = '\n';
-    out.reserve(out.size() + date.size() + time.size() + 2 +
-                static_cast<std::size_t>(at - numbers.data()));
-    out.append(date).append(1, '\t').append(time).append(1, '\t');
-    out.append(numbers.data(), at);
+    // The row is put in place with one resize: rows come thousands a second.
+    const auto numberBytes = static_cast<std::size_t>(at - numbers.data());
+    const std::size_t start = out.size();
+    out.resize(start + date.size() + time.size() + 2 + numberBytes);
+    char* to = out.data() + start;
+    to = std::copy(date.begin(), date.end(), to);
+    *to++ = '\t';
+    to = std::copy(time.begin(), time.end(), to);
+    *to++ = '\t';
+    std::memcpy(to, numbers.data(), numberBytes);
 }
 
 std::string OutputRowText(const RunRecord& run, const std::array<std::int16_t, 16>& values,

@@ -9,9 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace uip {
 
-// What a display keeps beside its label.
 struct DisplayState {
     QString whole;  // the whole text
     QString note;   // tool tip given by other code
@@ -28,18 +27,47 @@ struct DisplayState {
     bool roomKnown = false;
 };
 
-// Node-based: a state stays where it is while others are added.
+void DisplayStateDeleter::operator()(DisplayState* state) const
+{
+    delete state;
+}
+
+namespace {
+
+// The states of displays that are not panel labels. Node-based: a state stays
+// where it is while others are added.
 std::unordered_map<const QLabel*, DisplayState>& States()
 {
     static std::unordered_map<const QLabel*, DisplayState> states;
     return states;
 }
 
-DisplayState* StateOf(const QLabel* label)
+bool IsPanelLabel(const QLabel* label)
 {
+    return label->metaObject() == &PanelLabel::staticMetaObject;
+}
+
+} // namespace
+
+// A panel label's own state; the table's for any other label.
+DisplayState* StateOfDisplay(const QLabel* label)
+{
+    if (IsPanelLabel(label))
+        return static_cast<const PanelLabel*>(label)->display_.get();
     auto& states = States();
     const auto it = states.find(label);
     return it == states.end() ? nullptr : &it->second;
+}
+
+} // namespace uip
+
+namespace {
+
+using uip::DisplayState;
+
+DisplayState* StateOf(const QLabel* label)
+{
+    return uip::StateOfDisplay(label);
 }
 
 // The width the label's text has: its contents less margin and indent.
@@ -195,12 +223,20 @@ void WatchDisplay(QLabel* label)
 {
     if (IsDisplay(label))
         return;
-    DisplayState& state = States()[label];
+    DisplayState* made = nullptr;
+    if (IsPanelLabel(label)) {
+        auto* panelLabel = static_cast<PanelLabel*>(label);
+        panelLabel->display_.reset(new DisplayState);
+        made = panelLabel->display_.get();
+    } else {
+        made = &States()[label];
+        QObject::connect(label, &QObject::destroyed, TheDisplayFilter(),
+                         [label] { States().erase(label); });
+    }
+    DisplayState& state = *made;
     state.whole = label->text();
     state.note = label->toolTip();
     state.ownTip = label->toolTip();
-    QObject::connect(label, &QObject::destroyed, TheDisplayFilter(),
-                     [label] { States().erase(label); });
     label->installEventFilter(TheDisplayFilter());
     Refresh(label, state);
 }

@@ -9,15 +9,28 @@
 #include <QLabel>
 #include <QString>
 
+#include <memory>
+
 namespace uip {
+
+struct DisplayState; // what a display keeps beside its label
+struct DisplayStateDeleter {
+    void operator()(DisplayState* state) const;
+};
 
 // Every label of a panel file is made as this class, so that assistive
 // technology can be given a display interface of our own for it (the class
 // name, not QLabel's, picks the interface).
+// A display made of it keeps its state in it, found without a look-up.
 class PanelLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+private:
+    friend DisplayState* StateOfDisplay(const QLabel* label);
+    friend void WatchDisplay(QLabel* label);
+    std::unique_ptr<DisplayState, DisplayStateDeleter> display_;
 };
 
 // Makes a label a display: it elides from now on and keeps its text whole.
