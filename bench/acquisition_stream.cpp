@@ -20,6 +20,7 @@
 #include "acquisition/run_state.h"
 #include "app/startup.h"
 #include "core/output/run_record.h"
+#include "core/runtime/event_loop.h"
 #include "display/value_displays.h"
 #include "link/link_state.h"
 #include "link/ports/tcp_client.h"
@@ -217,7 +218,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventLoop();
     QApplication app(argc, argv);
+    EventLoopChosen();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     if (StartQuarvel() < 0) {
         std::printf("the panel set did not load\n");

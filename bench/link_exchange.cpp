@@ -4,6 +4,7 @@
 // paced by the simulator at 115200 baud as a real line would be). Each figure
 // is for a poll (40-byte reply) and for a stream stop (8-byte reply).
 #include "core/frame/frame.h"
+#include "core/runtime/event_loop.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
 #include "link/transport.h"
@@ -75,7 +76,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventLoop();
     QApplication app(argc, argv);
+    EventLoopChosen();
     bool ok = Run("TCP loopback", {"--tcp", "0"}, false);
     ok = Run("pty serial, unpaced", {"--serial", "--baud", "0"}, true) && ok;
     ok = Run("pty serial, 115200 baud", {"--serial", "--baud", "115200"}, true) && ok;

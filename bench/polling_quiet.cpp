@@ -8,6 +8,7 @@
 #include "acquisition/run_state.h"
 #include "app/startup.h"
 #include "core/output/run_record.h"
+#include "core/runtime/event_loop.h"
 #include "link/link_state.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
@@ -38,7 +39,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventLoop();
     QApplication app(argc, argv);
+    EventLoopChosen();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
     const int interval = argc > 2 ? std::atoi(argv[2]) : 1;
     if (StartQuarvel() < 0) {

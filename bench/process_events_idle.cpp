@@ -4,6 +4,7 @@
 //   - a plain busy QCoreApplication::processEvents loop for 2 s,
 // and, with a 0 ms timer ticking all the time, how many ticks each loop
 // delivers in 2 s. Runs on the offscreen platform unless told otherwise.
+#include "core/runtime/event_loop.h"
 #include "ui/platform/ui_platform.h"
 
 #include <QApplication>
@@ -47,7 +48,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventLoop();
     QApplication app(argc, argv);
+    EventLoopChosen();
 
     std::printf("Idle (nothing pending):\n");
     Print("ProcessSystemEvents loop, 10 s", Measure(10.0, [] { ProcessSystemEvents(); }));

@@ -8,6 +8,7 @@
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
 #include "core/ini/ini_store.h"
+#include "core/runtime/event_loop.h"
 #include "support/sensor_sim.h"
 
 #include <QCoreApplication>
@@ -191,7 +192,9 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
 
 int main(int argc, char* argv[])
 {
+    ChooseEventLoop();
     QCoreApplication app(argc, argv);
+    EventLoopChosen();
     const auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     const int seconds = arg(1, 20), recorders = arg(2, 16), sensors = arg(3, 8), rate = arg(4, 100);
     TestBroker broker;

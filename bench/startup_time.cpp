@@ -11,6 +11,7 @@
 // Prints the figures; measures, never judges.
 #include "app/panel_set.h"
 #include "app/startup.h"
+#include "core/runtime/event_loop.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 
@@ -191,6 +192,8 @@ int main(int argc, char* argv[])
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventLoop();
     QApplication application(argc, argv);
+    EventLoopChosen();
     return InProcess();
 }

@@ -6,6 +6,7 @@
 //   stream_soak [seconds, default 600] [step, default 30]
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
+#include "core/runtime/event_loop.h"
 #include "stream_config.h"
 #include "support/sensor_sim.h"
 
@@ -39,7 +40,9 @@ long ResidentKib(qint64 pid)
 
 int main(int argc, char* argv[])
 {
+    ChooseEventLoop();
     QCoreApplication app(argc, argv);
+    EventLoopChosen();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const int step = std::max(1, argc > 2 ? std::atoi(argv[2]) : 30);
     QStringList simArguments{"--signal", "counter", "--rate", "1000"};

@@ -11,6 +11,7 @@
 // With "trends", the trends window is opened (Ctrl+T) once the run has begun.
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
+#include "core/runtime/event_loop.h"
 #include "stream_config.h"
 #include "support/sensor_sim.h"
 
@@ -94,7 +95,9 @@ long long RowsWritten(const QDir& data)
 
 int main(int argc, char* argv[])
 {
+    ChooseEventLoop();
     QCoreApplication app(argc, argv);
+    EventLoopChosen();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const int step = std::max(1, argc > 2 ? std::atoi(argv[2]) : 30);
     for (const char* tool : {"xvfb-run", "xdotool"}) {

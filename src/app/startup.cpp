@@ -15,6 +15,7 @@
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
+#include "core/runtime/event_loop.h"
 #include "core/runtime/program_layout.h"
 #include "link/link_state.h"
 #include "trends/trend_window.h"
@@ -114,7 +115,9 @@ int QuarvelMain(int argc, char* argv[])
     const PanelFilePreload panelFiles(
         FindRunningProgramLayout(kMainResourceFile).resourceDirectory,
         {kMainResourceFile, kConfigResourceFile, kPasswordResourceFile});
+    ChooseEventLoop();
     QApplication application(argc, argv);
+    EventLoopChosen();
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quarvel"));

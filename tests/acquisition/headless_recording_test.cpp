@@ -8,6 +8,7 @@
 #include "core/ini/ini_store.h"
 #include "core/output/run_record.h"
 #include "core/readings/reading_sinks.h"
+#include "core/runtime/event_loop.h"
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
@@ -179,7 +180,9 @@ TEST_F(HeadlessRecording, streamRecordingReachesEverySinkAsTheOutputFilesHoldIt)
 
 int main(int argc, char* argv[])
 {
+    ChooseEventLoop();
     QCoreApplication app(argc, argv);
+    EventLoopChosen();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

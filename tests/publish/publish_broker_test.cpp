@@ -3,6 +3,7 @@
 // broker is away for 10 s, when the recorder is killed while the broker is
 // away, and when the broker refuses the password or its certificate is not
 // trusted (the queue keeps the readings until the settings are mended).
+#include "core/runtime/event_loop.h"
 #include "mqtt_test_broker.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
@@ -351,7 +352,9 @@ TEST_F(PublishBrokerTest, aFullQueueDropsTheOldestAndAnEventSaysHowMany)
 
 int main(int argc, char* argv[])
 {
+    ChooseEventLoop();
     QCoreApplication app(argc, argv);
+    EventLoopChosen();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,10 +4,10 @@
 #include "link/ports/platform_errors.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -115,16 +115,20 @@ void PostDataReady(std::uint32_t handle)
     if (!c || !c->socket || c->dataReadyPosted)
         return;
     c->dataReadyPosted = true;
-    QMetaObject::invokeMethod(
-        c->socket.get(),
-        [handle] {
-            Conversation* posted = Find(handle);
-            if (!posted)
-                return;
-            posted->dataReadyPosted = false;
-            DeliverDataReady(handle);
-        },
-        Qt::QueuedConnection);
+    // A zero timer, not a queued call: both event loops count a timer among
+    // the events a round delivered, while Qt's own loop does not count queued
+    // calls, and a wait for bytes ends on a round that delivered something.
+    auto* timer = new QTimer(c->socket.get());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [handle, timer] {
+        timer->deleteLater();
+        Conversation* posted = Find(handle);
+        if (!posted)
+            return;
+        posted->dataReadyPosted = false;
+        DeliverDataReady(handle);
+    });
+    timer->start(0);
 }
 
 void OnDisconnected(std::uint32_t handle)
