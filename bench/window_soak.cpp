@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,6 +68,13 @@ bool MakeProgramFolder(const QDir& folder, const QDir& data, const SensorSim& si
             std::printf("cannot copy %s\n", qPrintable(bin.filePath(name)));
             return false;
         }
+    }
+    // The trends plot module, which a copied program folder keeps beside the
+    // executable.
+    const QFileInfo module(QStringLiteral(QUARVEL_TREND_PLOT_FILE));
+    if (!QFile::copy(module.filePath(), folder.filePath(module.fileName()))) {
+        std::printf("cannot copy %s\n", qPrintable(module.filePath()));
+        return false;
     }
     const ConfigRecord record = EightSensorStreamRecord(sim, data.path().toStdString());
     const QString config = folder.filePath(QStringLiteral("StartupFile.cfg"));

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,10 +98,18 @@ QString AboutText()
              Directory(layout.resourceDirectory, "beside the program"));
 }
 
+// Shown without waiting for it to be read: About may be chosen during a
+// run, and the run goes on recording while the box is open.
 void ShowAboutBox()
 {
-    QMessageBox::about(PanelWidget(Panels().mainPanel), QStringLiteral("About Quarvel"),
-                       AboutText());
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quarvel"), AboutText(),
+                                QMessageBox::Ok, PanelWidget(Panels().mainPanel));
+    box->setObjectName(QStringLiteral("ABOUT_BOX"));
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        box->setIconPixmap(icon.pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void InstallHelpMenu(bool demo)

@@ -99,9 +99,13 @@ QWidget* ShowTrendsWindow()
         if (factory == nullptr)
             factory = LoadTrendPlotModule(TrendPlotModulePath(), error);
         if (factory == nullptr) {
-            QMessageBox::critical(
-                PanelWidget(Panels().mainPanel), QStringLiteral("Trends"),
-                QStringLiteral("The trends window cannot be opened: %1").arg(error));
+            // Not waited for: a run the operator is in goes on recording.
+            auto* box =
+                new QMessageBox(QMessageBox::Critical, QStringLiteral("Trends"),
+                                QStringLiteral("The trends window cannot be opened: %1").arg(error),
+                                QMessageBox::Ok, PanelWidget(Panels().mainPanel));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
             return nullptr;
         }
         plot = factory->makePlot(Source(), kTrendRedrawPeriod, kTrendDrawShare);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,4 +78,17 @@ TEST_F(HelpMenuTest, theFirstStartLineShowsUntilASensorIsEnabled)
     window()->resize(900, 600);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(hint->width(), 900);
+}
+
+// About may be chosen during a recording run, which goes on while the box is
+// open: the box shows without the call waiting for it to be read.
+TEST_F(HelpMenuTest, aboutShowsWithoutWaitingToBeRead)
+{
+    ShowAboutBox();
+    auto* box = window()->findChild<QMessageBox*>(QStringLiteral("ABOUT_BOX"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), AboutText());
+    box->accept();
 }
