@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
-  libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev libfontconfig-dev
+  libqt6opengl6-dev libgl-dev libxkbcommon-dev libvulkan-dev libfontconfig-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick xdotool x11-utils fonts-liberation

@@ -24,6 +24,7 @@
 #include "ui/menu_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/display_session_bus.h"
 #include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_platform.h"
 #include "ui/status_line.h"
@@ -110,14 +111,20 @@ int QuarvelMain(int argc, char* argv[])
         std::cout << VersionLine() << '\n';
         return 0;
     }
+    // Before any thread starts: it sets the environment.
+    ChooseEventLoop();
     // The panel files are read and split while the application connects to
     // the window system.
     const PanelFilePreload panelFiles(
         FindRunningProgramLayout(kMainResourceFile).resourceDirectory,
         {kMainResourceFile, kConfigResourceFile, kPasswordResourceFile});
-    ChooseEventLoop();
     QApplication application(argc, argv);
+    // The environment changes again only once the preloading threads, which
+    // read it, are done.
+    panelFiles.finish();
     EventLoopChosen();
+    // Before the first panel: its accessibility bridge asks for the session bus.
+    uip::AdoptDisplaySessionBus();
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quarvel"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QKeySequence>
@@ -41,8 +42,14 @@ QWidget* MakeWidget(const QString& className, QWidget* parent)
         return new QSpinBox(parent);
     if (className == QLatin1String("QFrame"))
         return new QFrame(parent);
-    if (className == QLatin1String("QMenuBar"))
+    if (className == QLatin1String("QMenuBar")) {
+        // A panel's menu bar is part of its layout (the controls sit below
+        // it), so it stays in the window: a desktop's global menu bar does not
+        // take it, and the menu bar is made without asking the session bus
+        // whether the desktop has one.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         return new QMenuBar(parent);
+    }
     if (className == QLatin1String("QMenu"))
         return new QMenu(parent);
     return nullptr;

@@ -292,6 +292,11 @@ PanelFilePreload::~PanelFilePreload()
     WaitForPreloading();
 }
 
+void PanelFilePreload::finish() const
+{
+    WaitForPreloading();
+}
+
 PanelFilePreload::PanelFilePreload(const std::string& directory,
                                    const std::vector<std::string>& files)
 {

@@ -14,6 +14,9 @@ class PanelFilePreload {
 public:
     PanelFilePreload(const std::string& directory, const std::vector<std::string>& files);
     ~PanelFilePreload();
+    // Waits until the work ahead is done (the first load waits for it too).
+    // Fontconfig reads the environment: until then, nothing may change it.
+    void finish() const;
     PanelFilePreload(const PanelFilePreload&) = delete;
     PanelFilePreload& operator=(const PanelFilePreload&) = delete;
 };

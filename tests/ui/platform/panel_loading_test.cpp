@@ -295,6 +295,9 @@ TEST_F(PlatformTest, panelTitleGeometryAndZoomReadBackAsSet)
     GetPanelAttribute(main, ATTR_WIDTH, width);
     EXPECT_EQ(width, 790);
     EXPECT_EQ(PanelWidget(main)->findChild<QMenuBar*>()->width(), 790);
+    // ... and stays in it: no desktop's global menu bar takes it.
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar));
+    EXPECT_FALSE(PanelWidget(main)->findChild<QMenuBar*>()->isNativeMenuBar());
 
     EXPECT_EQ(SetPanelPos(page, 22, 0), UIE_NO_ERROR);
     EXPECT_EQ(PanelWidget(page)->geometry().topLeft(), QPoint(0, 22));
