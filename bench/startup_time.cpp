@@ -132,9 +132,9 @@ void TimeLaunches(const QTemporaryDir& dir, const QProcessEnvironment& environme
 }
 
 // Runs on an X server (see main): the real binary, first as on a bare X server
-// (no session bus: Qt's accessibility bridge has D-Bus start one for the
-// display, and each start asks dbus-launch for it), then as on a desktop,
-// with a session bus of its own.
+// (no session bus: the first launch has D-Bus start one for the display, the
+// later ones find it on the display), then as on a desktop, with a session
+// bus of its own.
 int RealProcess(int runs)
 {
     QTemporaryDir dir;
