@@ -36,9 +36,10 @@ std::string HelpText()
                        "Qt's own options (-platform NAME, -style NAME, ...) are accepted.\n"
                        "\n"
                        "Files: run from a build tree, the program keeps StartupFile.cfg,\n"
-                       "PanelSettings.cfg, pwprt.zip, ComPorts.cfg and Installation.cfg beside\n"
-                       "its executable. Installed, it keeps them in $XDG_CONFIG_HOME/quarvel\n"
-                       "(~/.config/quarvel) and reads a file that is not there yet from ") +
+                       "PanelSettings.cfg, pwprt.zip, ComPorts.cfg, Installation.cfg,\n"
+                       "Options.cfg and Publishing.cfg beside its executable. Installed, it\n"
+                       "keeps them in $XDG_CONFIG_HOME/quarvel (~/.config/quarvel) and reads\n"
+                       "a file that is not there yet from ") +
            kSystemDefaultsDirectory + ".\n";
 }
 

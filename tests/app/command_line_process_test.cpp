@@ -237,6 +237,7 @@ TEST(CommandLine, theDemoRecordsAtOnceAndLeavesTheOperatorsFilesAlone)
         process.kill();
         process.waitForFinished(5000);
     }
-    for (const char* file : {"StartupFile.cfg", "PanelSettings.cfg", "ComPorts.cfg", "pwprt.zip"})
+    for (const char* file : {"StartupFile.cfg", "PanelSettings.cfg", "ComPorts.cfg", "pwprt.zip",
+                             "Options.cfg", "Publishing.cfg"})
         EXPECT_FALSE(QFileInfo::exists(QDir(bin).filePath(QString::fromLatin1(file)))) << file;
 }
