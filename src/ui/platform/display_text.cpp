@@ -64,11 +64,7 @@ DisplayState* StateOfDisplay(const QLabel* label)
 namespace {
 
 using uip::DisplayState;
-
-DisplayState* StateOf(const QLabel* label)
-{
-    return uip::StateOfDisplay(label);
-}
+using uip::StateOfDisplay;
 
 // The width the label's text has: its contents less margin and indent.
 int TextRoom(const QLabel* label, DisplayState& state)
@@ -181,7 +177,7 @@ protected:
         }
         // A label being destroyed is no longer a QLabel: nothing to do.
         auto* label = qobject_cast<QLabel*>(watched);
-        DisplayState* state = label != nullptr ? StateOf(label) : nullptr;
+        DisplayState* state = label != nullptr ? StateOfDisplay(label) : nullptr;
         if (state == nullptr)
             return false;
         switch (event->type()) {
@@ -243,18 +239,18 @@ void WatchDisplay(QLabel* label)
 
 bool IsDisplay(const QLabel* label)
 {
-    return StateOf(label) != nullptr;
+    return StateOfDisplay(label) != nullptr;
 }
 
 QString DisplayText(const QLabel* label)
 {
-    const DisplayState* state = StateOf(label);
+    const DisplayState* state = StateOfDisplay(label);
     return state != nullptr ? state->whole : label->text();
 }
 
 void SetDisplayText(QLabel* label, const QString& text)
 {
-    DisplayState* state = StateOf(label);
+    DisplayState* state = StateOfDisplay(label);
     if (state == nullptr) {
         label->setText(text);
         return;
