@@ -24,7 +24,7 @@ echo "== mosquitto broker for the publishing tests (loopback only)"
 bash scripts/start-mosquitto.sh >/dev/null || echo "no mosquitto broker: the publishing tests start their own"
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 | tee "$logs/plain"
 

@@ -99,11 +99,17 @@ bool SavePublishSettings(const std::string& path, const PublishSettings& s, std:
             return false;
         }
     }
-    std::string bytes = "[" + std::string(kSectionName) + "]\n";
+    // Built by appending: GCC 12 at -O3 takes "[" + std::string(...) for a
+    // copy that may overlap itself (a false -Wrestrict).
+    std::string bytes;
+    bytes.append("[").append(kSectionName).append("]\n");
     const auto put = [&](const char* key, const std::string& value) {
-        bytes += std::string(key) + " = \"" + EscapeIniString(value) + "\"\n";
+        bytes.append(key).append(" = \"").append(EscapeIniString(value)).append("\"\n");
     };
-    bytes += "Enabled = " + std::to_string(s.enabled ? 1 : 0) + "\n";
+    const auto putNumber = [&](const char* key, int value) {
+        bytes.append(key).append(" = ").append(std::to_string(value)).append("\n");
+    };
+    putNumber("Enabled", s.enabled ? 1 : 0);
     put("BrokerUrl", s.brokerUrl);
     put("ClientId", s.clientId);
     put("UserName", s.userName);
@@ -111,8 +117,8 @@ bool SavePublishSettings(const std::string& path, const PublishSettings& s, std:
     put("CaFile", s.caFile);
     put("TopicPrefix", s.topicPrefix);
     put("Station", s.station);
-    bytes += "QoS = " + std::to_string(s.qos) + "\n";
-    bytes += "QueueLimit = " + std::to_string(s.queueLimit) + "\n";
+    putNumber("QoS", s.qos);
+    putNumber("QueueLimit", s.queueLimit);
     put("QueueDirectory", s.queueDirectory);
 
     QSaveFile file(QString::fromStdString(path));
