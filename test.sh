@@ -16,6 +16,7 @@ git ls-files '*.cpp' '*.h' | xargs -r clang-format-14 --dry-run -Werror
 
 echo "== layers"
 bash scripts/check-layers.sh
+bash scripts/check-state.sh
 
 echo "== CUPS server with a PDF queue (loopback only)"
 bash scripts/start-cups-pdf.sh || echo "no CUPS PDF queue: the printing test on it skips"

@@ -30,6 +30,7 @@
 #include "trends/trend_window.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ void PrepareOutputFiles(const QTemporaryDir& dir, int saveData)
             QDir(dir.path()).filePath(QStringLiteral("bench%1.txt").arg(s)).toStdString();
         QFile file(QString::fromStdString(record.outputFilePath[index]));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            !WriteOutputHeader(file, record.sensorName[index]))
+            !WriteOutputHeader(file, TheRunRecord(), record.sensorName[index]))
             std::fprintf(stderr, "cannot write %s\n", record.outputFilePath[index].c_str());
     }
 }
@@ -165,7 +166,7 @@ bool Scenario(const char* name, const QString& rate, int saveData, bool shown, d
         }
     });
     watcher.start();
-    RunStreamCycle();
+    RunStreamCycle(WindowSession());
     watcher.stop();
 
     auto counts = sim.stop();
@@ -291,7 +292,12 @@ int main(int argc, char* argv[])
         2.0);
     PerCall(
         "AppendOutputRow (one write)",
-        [](int s) { AppendOutputRow(TheRunRecord().outputFilePath[static_cast<std::size_t>(s)]); },
+        [](int s) {
+            AcquisitionSession& session = WindowSession();
+            AppendOutputRow(session.outputFiles().files(), session.record(),
+                            session.record().outputFilePath[static_cast<std::size_t>(s)],
+                            session.currentValues(), session.clock().now());
+        },
         2.0);
     ShutDownQuarvel();
     return ok ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QApplication>
 
@@ -28,8 +29,8 @@ void Measure(const char* link, const char* request, std::uint8_t command)
     const std::clock_t cpuStart = std::clock();
     const double start = Timer();
     while (Timer() - start < kSecondsPerFigure) {
-        BuildRequest(command, 0, 0, 0);
-        if (ExchangeRequest(8) == 1)
+        BuildRequest(Links().request, command, 0, 0, 0);
+        if (ExchangeRequest(Links(), 8) == 1)
             ++exchanges;
         else
             ++failures;

@@ -14,6 +14,7 @@
 #include "support/sensor_sim.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ int main(int argc, char* argv[])
     QTimer::singleShot(static_cast<int>(seconds * 1000.0), [] { TheRunState().runFlag = 0; });
     const double cpu0 = CpuSeconds();
     const double start = Timer();
-    RunPollingCycle();
+    RunPollingCycle(WindowSession());
     const double wall = Timer() - start;
     const double cpu = CpuSeconds() - cpu0;
     double rows = 0;

@@ -118,7 +118,8 @@ double StreamFloorRowsPerSecond(const char* rate, double seconds)
 
     std::array<FloorSlot, kSensors> floorSlots;
     std::array<pollfd, kSensors> polled{};
-    BuildRequest(kCommandStream, 0, 1, 0);
+    RequestBytes request{};
+    BuildRequest(request, kCommandStream, 0, 1, 0);
     for (int s = 0; s < kSensors; ++s) {
         FloorSlot& slot = floorSlots[static_cast<std::size_t>(s)];
         slot.socket = Connect(sim.tcpPort(s + 1));
@@ -126,8 +127,7 @@ double StreamFloorRowsPerSecond(const char* rate, double seconds)
             QDir(dir.path()).filePath(QStringLiteral("floor%1.txt").arg(s + 1)).toStdString();
         slot.file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (slot.socket < 0 || slot.file < 0 ||
-            ::write(slot.socket, RequestBuffer().data(), kRequestHeaderBytes) !=
-                kRequestHeaderBytes)
+            ::write(slot.socket, request.data(), kRequestHeaderBytes) != kRequestHeaderBytes)
             return 0;
         polled[static_cast<std::size_t>(s)] = {slot.socket, POLLIN, 0};
     }

@@ -5,6 +5,8 @@
 // is kept. Nothing may overrun the receive buffer or leave its count outside
 // 0..1024.
 #include "core/frame/frame.h"
+#include "core/readings/reading_sinks.h"
+#include "core/runtime/clock.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
 #include "link/transport.h"
@@ -18,6 +20,14 @@
 namespace {
 
 constexpr int kSlot = 1;
+
+// The links the receive path works on: one set for the whole run.
+LinkState& Links()
+{
+    static SinkList sinks(SystemClock());
+    static LinkState links(sinks, SystemClock());
+    return links;
+}
 
 void Require(bool condition)
 {
@@ -33,9 +43,9 @@ void RequireSane(const SlotLink& link)
 // Takes every complete frame at the start of the buffer as the receivers do.
 void TakeFrames()
 {
-    SlotLink& link = SlotOf(kSlot);
+    SlotLink& link = SlotOf(Links(), kSlot);
     while (link.receiveCount >= kFrameHeaderSize) {
-        if (TakeReplyHeader(kSlot) != 1) { // rejected: everything buffered goes
+        if (TakeReplyHeader(Links(), kSlot) != 1) { // rejected: everything buffered goes
             link.receiveBuffer.fill(0);
             link.receiveCount = 0;
             return;
@@ -45,10 +55,10 @@ void TakeFrames()
         if (link.receiveCount < kFrameHeaderSize + length)
             return; // the rest of the payload is still to come
         if (length > 0)
-            TakeReplyPayload(kSlot);
-        Require(CheckTextOf(kSlot).size() <= kCheckTextCapacity);
+            TakeReplyPayload(Links(), kSlot);
+        Require(CheckTextOf(Links(), kSlot).size() <= kCheckTextCapacity);
         const int before = link.receiveCount;
-        ConsumeFrame(kSlot, kFrameHeaderSize + length);
+        ConsumeFrame(Links(), kSlot, kFrameHeaderSize + length);
         Require(link.receiveCount == before - kFrameHeaderSize - length);
         RequireSane(link);
     }
@@ -81,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    SlotLink& link = SlotOf(kSlot);
+    SlotLink& link = SlotOf(Links(), kSlot);
     link = SlotLink{};
     link.protocol = kProtocolTcp;
 
@@ -94,19 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     while (at < stream.size()) {
         const std::size_t arrived = std::min(piece, stream.size() - at);
-        const std::span<std::uint8_t> space = ReceiveSpace(kSlot);
+        const std::span<std::uint8_t> space = ReceiveSpace(Links(), kSlot);
         Require(space.data() + space.size() == link.receiveBuffer.data() + kReceiveBufferSize);
         const std::size_t stored = std::min(arrived, space.size());
         if (stored > 0)
             std::memcpy(space.data(), stream.data() + at, stored);
         // A read may report more than the room it was given: the count still
         // only grows by the room.
-        CommitReceived(kSlot, static_cast<int>(arrived));
+        CommitReceived(Links(), kSlot, static_cast<int>(arrived));
         RequireSane(link);
         at += arrived;
         TakeFrames();
     }
-    ConsumeFrame(kSlot, static_cast<int>(data[0]) * 5);
+    ConsumeFrame(Links(), kSlot, static_cast<int>(data[0]) * 5);
     RequireSane(link);
     return 0;
 }

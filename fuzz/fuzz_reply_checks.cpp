@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto wordCount = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
         const auto parameter = static_cast<std::uint16_t>(data[3] | (data[4] << 8));
         const auto length = static_cast<std::uint16_t>(data[5] | (data[6] << 8));
-        BuildRequest(command, wordCount, parameter, length);
+        RequestBytes request{};
+        BuildRequest(request, command, wordCount, parameter, length);
         ReplyHeader built;
-        if (CheckReplyHeader(RequestBuffer().data(), built) != 1 && length <= kPayloadAreaSize)
+        if (CheckReplyHeader(request.data(), built) != 1 && length <= kPayloadAreaSize)
             __builtin_trap(); // every request that fits must pass the reply check
     }
     if (size < static_cast<std::size_t>(kFrameHeaderSize))

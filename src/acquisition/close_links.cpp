@@ -1,13 +1,14 @@
 #include "acquisition/acquisition.h"
-#include "acquisition/run_state.h"
+#include "acquisition/session.h"
 #include "core/frame/frame.h"
 #include "link/transport.h"
 
-void CloseAllLinks(int stopStream)
+void CloseAllLinks(AcquisitionSession& session, int stopStream)
 {
-    if (TheRunState().recordMode == kRecordModeStream && stopStream == 1) {
-        BuildRequest(kCommandStream, 0, 0, 0);
-        BroadcastRequest();
+    LinkState& links = session.links();
+    if (session.run().recordMode == kRecordModeStream && stopStream == 1) {
+        BuildRequest(links.request, kCommandStream, 0, 0, 0);
+        BroadcastRequest(links);
     }
-    CloseSlotLinks();
+    CloseSlotLinks(links);
 }

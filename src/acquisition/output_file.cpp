@@ -1,7 +1,6 @@
 #include "acquisition/output_file.h"
 
 #include "acquisition/file_identity.h"
-#include "acquisition/run_state.h"
 #include "core/output/clock_texts.h"
 #include "core/output/output_format.h"
 #include "core/output/run_record.h"
@@ -56,32 +55,31 @@ bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = null
 // file was renamed, removed or replaced), the kept one is closed and the file
 // at the path opened (created if missing). Where the system cannot tell which
 // file a path names, a file is opened for each write.
-struct KeptFile {
+constexpr std::size_t kMaxKeptFiles = 16;
+
+} // namespace
+
+struct AppendedFiles::KeptFile {
     std::string path;
     std::unique_ptr<QFile> file;
     FileIdentity identity;
 };
 
-constexpr std::size_t kMaxKeptFiles = 16;
+AppendedFiles::AppendedFiles() = default;
 
-std::vector<KeptFile>& KeptFiles()
-{
-    static std::vector<KeptFile> files;
-    return files;
-}
+AppendedFiles::~AppendedFiles() = default;
 
-void Forget(const std::string& path)
+void AppendedFiles::forget(const std::string& path)
 {
-    auto& files = KeptFiles();
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const KeptFile& kept) { return kept.path == path; }),
-                files.end());
+    files_.erase(std::remove_if(files_.begin(), files_.end(),
+                                [&](const KeptFile& kept) { return kept.path == path; }),
+                 files_.end());
 }
 
 // The file at the path, open for appending, or nullptr with the reason in *error.
-KeptFile* FileToAppendTo(const std::string& path, std::string* error)
+AppendedFiles::KeptFile* AppendedFiles::fileToAppendTo(const std::string& path, std::string* error)
 {
-    auto& files = KeptFiles();
+    auto& files = files_;
     const auto kept =
         std::find_if(files.begin(), files.end(), [&](const KeptFile& k) { return k.path == path; });
     if (kept != files.end()) {
@@ -103,59 +101,53 @@ KeptFile* FileToAppendTo(const std::string& path, std::string* error)
     return &files.back();
 }
 
-} // namespace
-
-bool WriteOutputHeader(QFile& file, const std::string& runSensorName)
+bool WriteOutputHeader(QFile& file, const RunRecord& run, const std::string& runSensorName)
 {
-    for (const std::string& piece : OutputHeaderPieces(TheRunRecord(), runSensorName)) {
+    for (const std::string& piece : OutputHeaderPieces(run, runSensorName)) {
         if (!WriteWhole(file, piece))
             return false;
     }
     return true;
 }
 
-bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error)
+bool AppendedFiles::append(const std::string& path, const std::string& bytes, std::string* error)
 {
-    KeptFile* kept = FileToAppendTo(path, error);
+    KeptFile* kept = fileToAppendTo(path, error);
     if (kept == nullptr)
         return false;
     const bool written = WriteWhole(*kept->file, bytes, error);
     // After a failed write, or where the file cannot be told again, it is
     // closed: the next write opens it anew.
     if (!written || !kept->identity.known)
-        Forget(path);
+        forget(path);
     return written;
 }
 
-void CloseAppendedFiles()
+void AppendedFiles::closeAll()
 {
-    KeptFiles().clear();
+    files_.clear();
 }
 
-void AppendOutputRow(const std::string& outputFilePath)
-{
-    AppendOutputRow(outputFilePath, CurrentValues(), std::chrono::system_clock::now());
-}
-
-void AppendOutputRow(const std::string& outputFilePath, const std::array<std::int16_t, 16>& values,
+void AppendOutputRow(AppendedFiles& files, const RunRecord& run, const std::string& outputFilePath,
+                     const std::array<std::int16_t, 16>& values,
                      std::chrono::system_clock::time_point time)
 {
-    const RunRecord& run = TheRunRecord();
     if (run.saveData != 1)
         return;
-    AppendWhole(outputFilePath, OutputRowBytes(values, time), nullptr);
+    files.append(outputFilePath, OutputRowBytes(run, values, time), nullptr);
 }
 
-std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
+std::string OutputRowBytes(const RunRecord& run, const std::array<std::int16_t, 16>& values,
                            std::chrono::system_clock::time_point time)
 {
     const ClockTexts stamp = LocalClockTexts(time);
-    return OutputRowText(TheRunRecord(), values, stamp.date, stamp.time);
+    return OutputRowText(run, values, stamp.date, stamp.time);
 }
 
-void AppendOutputRowBytes(std::string& out, const std::array<std::int16_t, 16>& values,
+void AppendOutputRowBytes(std::string& out, const RunRecord& run,
+                          const std::array<std::int16_t, 16>& values,
                           std::chrono::system_clock::time_point time)
 {
     const ClockTexts& stamp = LocalClockTexts(time);
-    AppendOutputRowText(out, TheRunRecord(), values, stamp.date, stamp.time);
+    AppendOutputRowText(out, run, values, stamp.date, stamp.time);
 }

@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct RunRecord;
 
 class QFile;
 
@@ -21,40 +24,60 @@ class QFile;
 // column line); it stops at the first piece that cannot be written whole and
 // returns false. Open the file with QIODevice::Unbuffered, so that a failed
 // write leaves no bytes waiting in a buffer.
-[[nodiscard]] bool WriteOutputHeader(QFile& file, const std::string& runSensorName);
-// Appends the bytes to the file at the path (created if missing), whole or
-// not at all, in one write; false, with the reason in *error if given, when
-// they were not. The file stays open for the next bytes to the same path as
-// long as the path names it: a file renamed, removed or replaced in between
-// is left alone and the next bytes go to the file at the path. A failed write
-// closes the file.
-bool AppendWhole(const std::string& path, const std::string& bytes, std::string* error);
-// Closes the files AppendWhole and AppendOutputRow keep open (at the start
-// and end of a cycle, and before the files' folder goes away).
-void CloseAppendedFiles();
-// Appends one row of the current values to the file at the path, when the
-// run's save-data flag is 1. A file that cannot be opened drops the row; a
-// missing file is created (without a header).
-void AppendOutputRow(const std::string& outputFilePath);
-// The same for the given values, stamped with the local date and time of `time`.
-void AppendOutputRow(const std::string& outputFilePath, const std::array<std::int16_t, 16>& values,
+[[nodiscard]] bool WriteOutputHeader(QFile& file, const RunRecord& run,
+                                     const std::string& runSensorName);
+
+// Files kept open for appending, by path: the output files of one writer.
+class AppendedFiles {
+public:
+    AppendedFiles();
+    ~AppendedFiles();
+    AppendedFiles(const AppendedFiles&) = delete;
+    AppendedFiles& operator=(const AppendedFiles&) = delete;
+
+    // Appends the bytes to the file at the path (created if missing), whole
+    // or not at all, in one write; false, with the reason in *error if
+    // given, when they were not. The file stays open for the next bytes to
+    // the same path as long as the path names it: a file renamed, removed or
+    // replaced in between is left alone and the next bytes go to the file at
+    // the path. A failed write closes the file.
+    bool append(const std::string& path, const std::string& bytes, std::string* error);
+    // Closes the files kept open (at the start and end of a cycle, and
+    // before the files' folder goes away).
+    void closeAll();
+
+private:
+    struct KeptFile;
+    KeptFile* fileToAppendTo(const std::string& path, std::string* error);
+    void forget(const std::string& path);
+
+    std::vector<KeptFile> files_;
+};
+
+// Appends one row of the values to the file at the path, stamped with the
+// local date and time of `time`, when the run's save-data flag is 1. A file
+// that cannot be opened drops the row; a missing file is created (without a
+// header).
+void AppendOutputRow(AppendedFiles& files, const RunRecord& run, const std::string& outputFilePath,
+                     const std::array<std::int16_t, 16>& values,
                      std::chrono::system_clock::time_point time);
 // The bytes of the row for the values, stamped with the local date and time.
-std::string OutputRowBytes(const std::array<std::int16_t, 16>& values,
+std::string OutputRowBytes(const RunRecord& run, const std::array<std::int16_t, 16>& values,
                            std::chrono::system_clock::time_point time);
 // The same bytes appended to `out`.
-void AppendOutputRowBytes(std::string& out, const std::array<std::int16_t, 16>& values,
+void AppendOutputRowBytes(std::string& out, const RunRecord& run,
+                          const std::array<std::int16_t, 16>& values,
                           std::chrono::system_clock::time_point time);
 
-// The output file writer as a sink: every reading becomes a row in its
-// slot's output file (the run record's path), as AppendOutputRow writes it.
-// A row that the file does not take waits in memory (pending_rows.h) with
-// the slot's later rows, and they are written in order once the file takes
-// rows again. The slot's trouble is told at once through link events
-// (LinkEventKind::FileError when it begins and when the memory bound starts
-// dropping rows, FileResumed when the waiting rows are written), once per
-// episode. Rows still waiting when the cycle ends are given up.
-ReadingSink& OutputFileSink();
+// The output file writer as a sink (output_file_writer.h): every reading
+// becomes a row in its slot's output file (the run record's path), as
+// AppendOutputRow writes it. A row that the file does not take waits in
+// memory (pending_rows.h) with the slot's later rows, and they are written in
+// order once the file takes rows again. The slot's trouble is told at once
+// through link events (LinkEventKind::FileError when it begins and when the
+// memory bound starts dropping rows, FileResumed when the waiting rows are
+// written), once per episode. Rows still waiting when the cycle ends are
+// given up.
 
 // What the writer could not write in the last run, per slot 1..8.
 struct OutputFileTrouble {
@@ -62,7 +85,6 @@ struct OutputFileTrouble {
     std::uint64_t rowsLost = 0;    // dropped by the memory bound or given up at the end
     std::uint64_t rowsWaiting = 0; // in memory now, for the file to take them
 };
-OutputFileTrouble OutputFileTroubleOf(int slot);
 // The writer's operator texts.
 std::string FileErrorText(const std::string& reason);
 std::string FileRowsLostText();

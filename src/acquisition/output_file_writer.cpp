@@ -10,10 +10,10 @@
 // file taking rows again. Retries run in the cycle's catch-up, a few times a
 // second and a bounded amount each, so that a failing disk never stalls the
 // cycle.
-#include "acquisition/output_file.h"
-#include "acquisition/pending_rows.h"
+#include "acquisition/output_file_writer.h"
+
 #include "core/output/run_record.h"
-#include "core/runtime/runtime.h"
+#include "core/runtime/clock.h"
 
 #include <limits>
 #include <string>
@@ -25,194 +25,159 @@ constexpr double kRetryPeriod = 0.25;                 // seconds between retries
 constexpr std::size_t kBatchBytes = 64 * 1024;        // rows joined into one write
 constexpr std::size_t kBytesPerCatchUp = 1024 * 1024; // per slot and catch-up, final one excepted
 
-// A slot's trouble with its file in this run.
-struct SlotTrouble {
-    bool open = false;         // an episode is under way: rows wait
-    bool lossReported = false; // this episode's first dropped row has been told
-    std::uint64_t droppedBefore = 0;
-    int episodes = 0;
-};
-
-class OutputFileWriter final : public ReadingSink {
-public:
-    void takeReading(const Reading& reading) override
-    {
-        const RunRecord& run = TheRunRecord();
-        const auto slot = static_cast<std::size_t>(reading.slot);
-        if (run.saveData != 1 || reading.slot < 1 || slot >= run.outputFilePath.size())
-            return;
-        if (pending_.empty(reading.slot)) {
-            JoinedRows& rows = joined_[slot];
-            AppendOutputRowBytes(rows.bytes, reading.values, reading.time);
-            rows.ends.push_back(rows.bytes.size());
-            if (rows.bytes.size() >= kBatchBytes)
-                writeJoinedRows(reading.slot);
-            return;
-        }
-        if (!pending_.add(reading.slot, OutputRowBytes(reading.values, reading.time)))
-            reportLoss(reading.slot);
-    }
-
-    void cycleStarts() override
-    {
-        CloseAppendedFiles();
-        for (JoinedRows& rows : joined_)
-            rows = {};
-        pending_.clear();
-        trouble_ = {};
-        lastTry_ = -std::numeric_limits<double>::infinity();
-    }
-
-    void catchUp(bool final) override
-    {
-        for (int s = 1; s < PendingRows::kSlots; ++s)
-            writeJoinedRows(s);
-        retry(final);
-        if (final)
-            CloseAppendedFiles(); // no file stays open past its run
-    }
-
-    OutputFileTrouble troubleOf(int slot) const
-    {
-        if (slot < 1 || slot >= PendingRows::kSlots)
-            return {};
-        return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot),
-                pending_.rows(slot) + joined_[static_cast<std::size_t>(slot)].ends.size()};
-    }
-
-private:
-    // A slot's rows since the last catch-up, end to end; ends[i] is where
-    // row i ends.
-    struct JoinedRows {
-        std::string bytes;
-        std::vector<std::size_t> ends;
-    };
-
-    // Writes the slot's joined rows in one write. Where the file refuses
-    // them, they are tried row by row, so that what still fits is written;
-    // from the first row refused on, the rows wait in memory.
-    void writeJoinedRows(int slot)
-    {
-        JoinedRows& rows = joined_[static_cast<std::size_t>(slot)];
-        if (rows.ends.empty())
-            return;
-        const std::string& path = TheRunRecord().outputFilePath[static_cast<std::size_t>(slot)];
-        std::string error;
-        if (!AppendWhole(path, rows.bytes, &error)) {
-            std::size_t i = 0;
-            std::size_t begin = 0;
-            for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
-                if (!AppendWhole(path, rows.bytes.substr(begin, rows.ends[i] - begin), &error))
-                    break;
-            }
-            if (i < rows.ends.size())
-                beginEpisode(slot, error);
-            for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
-                if (!pending_.add(slot, rows.bytes.substr(begin, rows.ends[i] - begin)))
-                    reportLoss(slot);
-            }
-        }
-        rows.bytes.clear();
-        rows.ends.clear();
-    }
-
-    // Tries the waiting rows again, a few times a second (every time at the end).
-    void retry(bool final)
-    {
-        if (pending_.empty())
-            return;
-        const double now = Timer();
-        if (!final && now - lastTry_ < kRetryPeriod)
-            return;
-        lastTry_ = now;
-        for (int s = 1; s < PendingRows::kSlots; ++s) {
-            if (pending_.empty(s))
-                continue;
-            if (drain(s, final ? std::numeric_limits<std::size_t>::max() : kBytesPerCatchUp))
-                endEpisode(s);
-            else if (final)
-                pending_.discard(s); // given up: counted as lost
-        }
-    }
-
-    void beginEpisode(int slot, const std::string& reason)
-    {
-        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
-        t.open = true;
-        t.lossReported = false;
-        t.droppedBefore = pending_.dropped(slot);
-        ++t.episodes;
-        PublishLinkEvent(slot, LinkEventKind::FileError, FileErrorText(reason));
-    }
-
-    void reportLoss(int slot)
-    {
-        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
-        if (t.lossReported)
-            return;
-        t.lossReported = true;
-        PublishLinkEvent(slot, LinkEventKind::FileError, FileRowsLostText());
-    }
-
-    void endEpisode(int slot)
-    {
-        SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
-        if (!t.open)
-            return;
-        t.open = false;
-        PublishLinkEvent(slot, LinkEventKind::FileResumed,
-                         FileResumedText(pending_.dropped(slot) - t.droppedBefore));
-    }
-
-    // Writes the slot's waiting rows, oldest first, up to about `budget`
-    // bytes. A batch the file refuses is tried row by row, so that what still
-    // fits is written. True when no row waits any more.
-    bool drain(int slot, std::size_t budget)
-    {
-        const std::string& path = TheRunRecord().outputFilePath[static_cast<std::size_t>(slot)];
-        std::size_t written = 0;
-        while (!pending_.empty(slot) && written < budget) {
-            std::size_t rows = 0;
-            const std::string batch = pending_.front(slot, kBatchBytes, rows);
-            if (AppendWhole(path, batch, nullptr)) {
-                pending_.pop(slot, rows);
-                written += batch.size();
-                continue;
-            }
-            if (rows == 1)
-                return false;
-            for (; rows > 0; --rows) {
-                std::size_t one = 0;
-                if (!AppendWhole(path, pending_.front(slot, 0, one), nullptr))
-                    return false;
-                pending_.pop(slot, one);
-            }
-        }
-        return pending_.empty(slot);
-    }
-
-    std::array<JoinedRows, PendingRows::kSlots> joined_{};
-    PendingRows pending_;
-    std::array<SlotTrouble, PendingRows::kSlots> trouble_{};
-    double lastTry_ = -std::numeric_limits<double>::infinity();
-};
-
-OutputFileWriter& Writer()
-{
-    static OutputFileWriter writer;
-    return writer;
-}
-
 } // namespace
 
-ReadingSink& OutputFileSink()
+OutputFileWriter::OutputFileWriter(const RunRecord& run, SinkList& sinks, const Clock& clock)
+    : run_(run), sinks_(sinks), clock_(clock)
 {
-    return Writer();
 }
 
-OutputFileTrouble OutputFileTroubleOf(int slot)
+void OutputFileWriter::takeReading(const Reading& reading)
 {
-    return Writer().troubleOf(slot);
+    const RunRecord& run = run_;
+    const auto slot = static_cast<std::size_t>(reading.slot);
+    if (run.saveData != 1 || reading.slot < 1 || slot >= run.outputFilePath.size())
+        return;
+    if (pending_.empty(reading.slot)) {
+        JoinedRows& rows = joined_[slot];
+        AppendOutputRowBytes(rows.bytes, run_, reading.values, reading.time);
+        rows.ends.push_back(rows.bytes.size());
+        if (rows.bytes.size() >= kBatchBytes)
+            writeJoinedRows(reading.slot);
+        return;
+    }
+    if (!pending_.add(reading.slot, OutputRowBytes(run_, reading.values, reading.time)))
+        reportLoss(reading.slot);
+}
+
+void OutputFileWriter::cycleStarts()
+{
+    files_.closeAll();
+    for (JoinedRows& rows : joined_)
+        rows = {};
+    pending_.clear();
+    trouble_ = {};
+    lastTry_ = -std::numeric_limits<double>::infinity();
+}
+
+void OutputFileWriter::catchUp(bool final)
+{
+    for (int s = 1; s < PendingRows::kSlots; ++s)
+        writeJoinedRows(s);
+    retry(final);
+    if (final)
+        files_.closeAll(); // no file stays open past its run
+}
+
+OutputFileTrouble OutputFileWriter::troubleOf(int slot) const
+{
+    if (slot < 1 || slot >= PendingRows::kSlots)
+        return {};
+    return {trouble_[static_cast<std::size_t>(slot)].episodes, pending_.dropped(slot),
+            pending_.rows(slot) + joined_[static_cast<std::size_t>(slot)].ends.size()};
+}
+
+// Writes the slot's joined rows in one write. Where the file refuses
+// them, they are tried row by row, so that what still fits is written;
+// from the first row refused on, the rows wait in memory.
+void OutputFileWriter::writeJoinedRows(int slot)
+{
+    JoinedRows& rows = joined_[static_cast<std::size_t>(slot)];
+    if (rows.ends.empty())
+        return;
+    const std::string& path = run_.outputFilePath[static_cast<std::size_t>(slot)];
+    std::string error;
+    if (!files_.append(path, rows.bytes, &error)) {
+        std::size_t i = 0;
+        std::size_t begin = 0;
+        for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
+            if (!files_.append(path, rows.bytes.substr(begin, rows.ends[i] - begin), &error))
+                break;
+        }
+        if (i < rows.ends.size())
+            beginEpisode(slot, error);
+        for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
+            if (!pending_.add(slot, rows.bytes.substr(begin, rows.ends[i] - begin)))
+                reportLoss(slot);
+        }
+    }
+    rows.bytes.clear();
+    rows.ends.clear();
+}
+
+// Tries the waiting rows again, a few times a second (every time at the end).
+void OutputFileWriter::retry(bool final)
+{
+    if (pending_.empty())
+        return;
+    const double now = clock_.seconds();
+    if (!final && now - lastTry_ < kRetryPeriod)
+        return;
+    lastTry_ = now;
+    for (int s = 1; s < PendingRows::kSlots; ++s) {
+        if (pending_.empty(s))
+            continue;
+        if (drain(s, final ? std::numeric_limits<std::size_t>::max() : kBytesPerCatchUp))
+            endEpisode(s);
+        else if (final)
+            pending_.discard(s); // given up: counted as lost
+    }
+}
+
+void OutputFileWriter::beginEpisode(int slot, const std::string& reason)
+{
+    SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+    t.open = true;
+    t.lossReported = false;
+    t.droppedBefore = pending_.dropped(slot);
+    ++t.episodes;
+    sinks_.publishLinkEvent(slot, LinkEventKind::FileError, FileErrorText(reason));
+}
+
+void OutputFileWriter::reportLoss(int slot)
+{
+    SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+    if (t.lossReported)
+        return;
+    t.lossReported = true;
+    sinks_.publishLinkEvent(slot, LinkEventKind::FileError, FileRowsLostText());
+}
+
+void OutputFileWriter::endEpisode(int slot)
+{
+    SlotTrouble& t = trouble_[static_cast<std::size_t>(slot)];
+    if (!t.open)
+        return;
+    t.open = false;
+    sinks_.publishLinkEvent(slot, LinkEventKind::FileResumed,
+                            FileResumedText(pending_.dropped(slot) - t.droppedBefore));
+}
+
+// Writes the slot's waiting rows, oldest first, up to about `budget`
+// bytes. A batch the file refuses is tried row by row, so that what still
+// fits is written. True when no row waits any more.
+bool OutputFileWriter::drain(int slot, std::size_t budget)
+{
+    const std::string& path = run_.outputFilePath[static_cast<std::size_t>(slot)];
+    std::size_t written = 0;
+    while (!pending_.empty(slot) && written < budget) {
+        std::size_t rows = 0;
+        const std::string batch = pending_.front(slot, kBatchBytes, rows);
+        if (files_.append(path, batch, nullptr)) {
+            pending_.pop(slot, rows);
+            written += batch.size();
+            continue;
+        }
+        if (rows == 1)
+            return false;
+        for (; rows > 0; --rows) {
+            std::size_t one = 0;
+            if (!files_.append(path, pending_.front(slot, 0, one), nullptr))
+                return false;
+            pending_.pop(slot, one);
+        }
+    }
+    return pending_.empty(slot);
 }
 
 std::string FileErrorText(const std::string& reason)

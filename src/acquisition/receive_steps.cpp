@@ -3,8 +3,7 @@
 // input queue, a TCP slot's receive buffer). What each link does with the
 // bytes around a frame is its transport's policy (link/slot_transport.h).
 #include "acquisition/acquisition.h"
-#include "acquisition/run_state.h"
-#include "core/readings/reading_sinks.h"
+#include "acquisition/session.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
@@ -13,9 +12,9 @@
 
 namespace {
 
-bool Streaming()
+bool Streaming(const AcquisitionSession& session)
 {
-    return TheRunState().recordMode == kRecordModeStream;
+    return session.run().recordMode == kRecordModeStream;
 }
 
 int PayloadLength(const SlotLink& link)
@@ -25,98 +24,100 @@ int PayloadLength(const SlotLink& link)
 
 // A polling pass shows a slot without a good reply as failed; a stream waits
 // for its next frame instead.
-void ReportMissedReply(int slot)
+void ReportMissedReply(AcquisitionSession& session, int slot)
 {
-    if (!Streaming())
-        PublishLinkEvent(slot, LinkEventKind::ReplyMissed);
+    if (!Streaming(session))
+        session.sinks().publishLinkEvent(slot, LinkEventKind::ReplyMissed);
 }
 
 // Decodes the accepted reply, counts it and hands it to the sinks.
-void TakeAcceptedReply(int slot)
+void TakeAcceptedReply(AcquisitionSession& session, int slot)
 {
-    DecodePayloadWords(slot);
-    auto& values = CurrentValues();
-    std::copy_n(DecodedWords().begin(), values.size(), values.begin());
-    SlotLink& link = SlotOf(slot);
+    DecodePayloadWords(session, slot);
+    auto& values = session.currentValues();
+    std::copy_n(session.decodedWords().begin(), values.size(), values.begin());
+    SlotLink& link = session.slot(slot);
     link.sampleCount += 1.0;
     Reading reading;
     reading.slot = slot;
     reading.values = values;
-    reading.time = std::chrono::system_clock::now();
+    reading.time = session.clock().now();
     reading.sequence = static_cast<std::uint64_t>(link.sampleCount);
-    PublishReading(reading);
+    session.sinks().publishReading(reading);
 }
 
 } // namespace
 
-void ReceiveHeader(int slot)
+void ReceiveHeader(AcquisitionSession& session, int slot)
 {
+    LinkState& links = session.links();
     if (slot < 1 || !IsLinkSlot(slot))
         return;
-    SlotLink& link = SlotOf(slot);
-    ExchangeState& ex = TheExchangeState();
+    SlotLink& link = SlotOf(links, slot);
+    ExchangeState& ex = links.exchange;
     ex.portErrorStatus = 0;
     link.headerReceived = 0;
 
-    SlotTransport* transport = TransportOf(slot);
+    const SlotTransport* transport = TransportOf(links, slot);
     if (transport != nullptr) {
-        transport->refreshCount(slot, kFrameHeaderSize);
+        transport->refreshCount(links, slot, kFrameHeaderSize);
         if (link.receiveCount >= kFrameHeaderSize) {
             link.headerReceived = 1;
-            ex.portErrorStatus = transport->takeHeader(slot);
+            ex.portErrorStatus = transport->takeHeader(links, slot);
         }
     }
 
     if (link.headerReceived == 1) {
-        Links().currentSlot = slot;
-        if (TakeReplyHeader(slot) != 1) {
+        links.currentSlot = slot;
+        if (TakeReplyHeader(links, slot) != 1) {
             ex.portErrorStatus = 1;
-            transport->afterBadHeader(slot, Streaming());
+            transport->afterBadHeader(links, slot, Streaming(session));
             link.headerReceived = 0;
-            PublishLinkEvent(slot, LinkEventKind::BadHeader);
+            session.sinks().publishLinkEvent(slot, LinkEventKind::BadHeader);
         }
     }
     if (link.headerReceived == 1 && ex.portErrorStatus <= 0)
         return;
     // Nothing complete yet, a bad header or a serial error. A good header read
     // with a serial error keeps its flag: the payload step still runs.
-    ReportMissedReply(slot);
+    ReportMissedReply(session, slot);
 }
 
-void ReceivePayload(int slot)
+void ReceivePayload(AcquisitionSession& session, int slot)
 {
+    LinkState& links = session.links();
     if (slot < 1 || !IsLinkSlot(slot))
         return;
-    SlotLink& link = SlotOf(slot);
-    ExchangeState& ex = TheExchangeState();
+    SlotLink& link = SlotOf(links, slot);
+    ExchangeState& ex = links.exchange;
     const int length = PayloadLength(link);
     ex.portErrorStatus = 0;
     bool accepted = false;
     link.payloadReceived = 0;
 
-    SlotTransport* transport = TransportOf(slot);
+    const SlotTransport* transport = TransportOf(links, slot);
     if (transport != nullptr) {
         const int needed = transport->countForPayload(length);
-        transport->refreshCount(slot, needed);
+        transport->refreshCount(links, slot, needed);
         if (link.receiveCount >= needed) {
             link.payloadReceived = 1;
-            ex.portErrorStatus = transport->takePayload(slot, length, Streaming());
+            ex.portErrorStatus = transport->takePayload(links, slot, length, Streaming(session));
         }
     }
 
     if (link.payloadReceived == 1) {
         // An empty payload is complete with its header; its checksum is not examined.
-        if (length == 0 || TakeReplyPayload(slot) == 1) {
+        if (length == 0 || TakeReplyPayload(links, slot) == 1) {
             accepted = true;
         } else {
             ex.portErrorStatus = 1;
-            PublishLinkEvent(slot, LinkEventKind::BadPayload);
+            session.sinks().publishLinkEvent(slot, LinkEventKind::BadPayload);
         }
     }
     if (accepted && ex.portErrorStatus == 0)
-        TakeAcceptedReply(slot);
+        TakeAcceptedReply(session, slot);
     else
-        ReportMissedReply(slot);
+        ReportMissedReply(session, slot);
     if (link.payloadReceived == 1)
-        transport->afterFrame(slot, length, accepted);
+        transport->afterFrame(links, slot, length, accepted);
 }

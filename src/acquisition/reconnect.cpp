@@ -1,7 +1,7 @@
 #include "acquisition/reconnect.h"
 
 #include "acquisition/acquisition.h"
-#include "acquisition/run_state.h"
+#include "acquisition/session.h"
 #include "core/frame/frame.h"
 #include "core/runtime/runtime.h"
 #include "link/exchange.h"
@@ -27,25 +27,25 @@ bool ValidSlot(int slot)
 
 // Closes the slot's own link after a failed try; a COM port that another
 // active slot shares stays open.
-void CloseSlotLink(int slot)
+void CloseSlotLink(LinkState& links, int slot)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     if (link.protocol == kProtocolTcp) {
-        DisconnectSlot(slot);
+        DisconnectSlot(links, slot);
         return;
     }
     for (int s = 1; s < kLinkSlots; ++s) {
-        const SlotLink& other = SlotOf(s);
+        const SlotLink& other = SlotOf(links, s);
         if (s != slot && other.active == 1 && other.protocol == kProtocolRs232 &&
             other.comPort == link.comPort)
             return;
     }
-    CloseCom(link.comPort);
+    CloseCom(links.serial, link.comPort);
 }
 
 } // namespace
 
-SlotReconnector::SlotReconnector() = default;
+SlotReconnector::SlotReconnector(AcquisitionSession& session) : session_(session) {}
 
 SlotReconnector::~SlotReconnector()
 {
@@ -56,11 +56,11 @@ void SlotReconnector::watch(int slot)
 {
     if (!ValidSlot(slot))
         return;
-    SlotOf(slot).active = 0;
+    session_.slot(slot).active = 0;
     Watch& w = slots_[static_cast<std::size_t>(slot)];
     w.on = true;
     w.wait = kFirstWait;
-    w.due = Timer() + kFirstWait;
+    w.due = session_.clock().seconds() + kFirstWait;
     startTimer();
 }
 
@@ -82,12 +82,13 @@ void SlotReconnector::cycleStarts()
 void SlotReconnector::noteLostSerialDevices()
 {
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(s);
-        if (link.active == 1 && link.protocol == kProtocolRs232 && GetInQLen(link.comPort) < 0) {
+        SlotLink& link = session_.slot(s);
+        if (link.active == 1 && link.protocol == kProtocolRs232 &&
+            GetInQLen(session_.links().serial, link.comPort) < 0) {
             link.active = 0;
             if (retrying_)
                 watch(s);
-            PublishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
+            session_.sinks().publishLinkEvent(s, LinkEventKind::Lost, kDisconnectedText);
         }
     }
 }
@@ -107,7 +108,7 @@ bool SlotReconnector::watching(int slot) const
 void SlotReconnector::takeLinkEvent(const LinkEvent& event)
 {
     // A link lost again during a try keeps the wait it has.
-    if (retrying_ && event.kind == LinkEventKind::Lost && TheRunState().runFlag == 1 &&
+    if (retrying_ && event.kind == LinkEventKind::Lost && session_.run().runFlag == 1 &&
         !watching(event.slot))
         watch(event.slot);
 }
@@ -124,14 +125,15 @@ void SlotReconnector::tick()
     if (trying_)
         return;
     trying_ = true;
-    if (TheRunState().runFlag == 1)
+    if (session_.run().runFlag == 1)
         noteLostSerialDevices();
     for (int s = 1; s < kLinkSlots; ++s) {
         Watch& w = slots_[static_cast<std::size_t>(s)];
         // No try while the run is paused: a stream started now would run
         // while the others are paused, and the continue request, which
         // toggles, would then pause it.
-        if (!w.on || Timer() < w.due || TheRunState().runFlag != 1 || TheRunState().pauseFlag == 1)
+        if (!w.on || session_.clock().seconds() < w.due || session_.run().runFlag != 1 ||
+            session_.run().pauseFlag == 1)
             continue;
         const bool connected = tryToConnect(s);
         if (!w.on) // forgotten while the try waited
@@ -140,7 +142,7 @@ void SlotReconnector::tick()
             w = Watch{};
         } else {
             w.wait = std::min(w.wait * 2.0, kLongestWait);
-            w.due = Timer() + w.wait;
+            w.due = session_.clock().seconds() + w.wait;
         }
         if (report_)
             report_(s, connected, connected ? 0.0 : w.wait);
@@ -150,42 +152,43 @@ void SlotReconnector::tick()
 
 bool SlotReconnector::tryToConnect(int slot)
 {
-    const auto request = RequestBuffer();
-    const int currentSlot = Links().currentSlot;
-    SlotLink& link = SlotOf(slot);
-    SlotTransport* transport = TransportOf(slot);
+    LinkState& links = session_.links();
+    const RequestBytes request = links.request;
+    const int currentSlot = links.currentSlot;
+    SlotLink& link = SlotOf(links, slot);
+    const SlotTransport* transport = TransportOf(links, slot);
 
     bool connected = false;
     std::string checkText;
     if (transport != nullptr) {
-        Links().currentSlot = slot;
-        transport->open();
-        connected = Links().lastLinkStatus >= 0 && CheckSensor() == 1;
-        checkText = TheExchangeState().checkText;
-        if (connected && TheRunState().recordMode == kRecordModeStream) {
-            BuildRequest(kCommandStream, 0, 1, 0);
-            connected = ExchangeRequest(kRequestHeaderBytes) == 1;
-            transport->afterStreamStart(slot, connected);
+        links.currentSlot = slot;
+        transport->open(links);
+        connected = links.lastLinkStatus >= 0 && CheckSensor(links) == 1;
+        checkText = links.exchange.checkText;
+        if (connected && session_.run().recordMode == kRecordModeStream) {
+            BuildRequest(links.request, kCommandStream, 0, 1, 0);
+            connected = ExchangeRequest(links, kRequestHeaderBytes) == 1;
+            transport->afterStreamStart(links, slot, connected);
         }
     }
-    if (connected && TheRunState().runFlag == 1) {
+    if (connected && session_.run().runFlag == 1) {
         // The next pass starts from a clean slot: the check reply is not a reading.
         link.headerReceived = 0;
-        if (TheRunState().recordMode == kRecordModeStream) {
+        if (session_.run().recordMode == kRecordModeStream) {
             link.payloadReceived = 1; // the next pass looks for a header
         } else {
             link.payloadReceived = 0;
-            transport->discardInput(slot);
+            transport->discardInput(links, slot);
         }
         link.active = 1;
-        PublishLinkEvent(slot, LinkEventKind::Connected, checkText);
+        session_.sinks().publishLinkEvent(slot, LinkEventKind::Connected, checkText);
     } else {
         connected = false;
         link.active = 0;
-        CloseSlotLink(slot);
+        CloseSlotLink(links, slot);
     }
 
-    RequestBuffer() = request;
-    Links().currentSlot = currentSlot;
+    links.request = request;
+    links.currentSlot = currentSlot;
     return connected;
 }

@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 
+class AcquisitionSession;
 class QTimer;
 
 class SlotReconnector final : public ReadingSink {
@@ -36,7 +37,8 @@ public:
     // the wait before the next try.
     using Report = std::function<void(int slot, bool connected, double nextWait)>;
 
-    SlotReconnector();
+    // Tries the slots of the session; its clock times the waits.
+    explicit SlotReconnector(AcquisitionSession& session);
     ~SlotReconnector() override;
     SlotReconnector(const SlotReconnector&) = delete;
     SlotReconnector& operator=(const SlotReconnector&) = delete;
@@ -53,6 +55,9 @@ public:
     // Stops every try (the end of a run).
     void forgetAll();
     bool watching(int slot) const;
+    // Tries every slot whose wait is over (the reconnector's timer calls it
+    // every 200 ms while a cycle runs).
+    void tick();
 
     // A lost link is tried again; serial devices are watched from the start
     // of a cycle; the end of a cycle stops every try.
@@ -63,7 +68,6 @@ public:
 
 private:
     void startTimer();
-    void tick();
     void noteLostSerialDevices();
     bool tryToConnect(int slot);
 
@@ -72,6 +76,7 @@ private:
         double due = 0.0;
         double wait = kFirstWait;
     };
+    AcquisitionSession& session_;
     std::array<Watch, 9> slots_{};
     QTimer* timer_ = nullptr; // made on first use, on the program's thread
     bool trying_ = false;

@@ -2,7 +2,6 @@
 // only when they are 1.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 struct RunState {
@@ -14,14 +13,3 @@ struct RunState {
     std::uint16_t recordCount = 0;
     std::int32_t pacingFlag = 0;
 };
-
-RunState& TheRunState();
-
-// DATA1 to DATA16 of the last accepted reply ([0] = DATA1): set by the
-// acquisition cycle, read by the row writer and the value displays.
-std::array<std::int16_t, 16>& CurrentValues();
-
-// Every state record of the acquisition library back to what a new program
-// has: links and exchange (ResetLinkState), run state, run record, current
-// values and decoded words. Attached sinks stay attached.
-void ResetAcquisitionState();

@@ -1,19 +1,13 @@
 // Decoding of a data payload: signed 16-bit words, low byte first.
 #include "acquisition/acquisition.h"
-#include "link/link_state.h"
+#include "acquisition/session.h"
 
 #include <algorithm>
 
-std::array<std::int16_t, kDecodedWordCount>& DecodedWords()
+void DecodePayloadWords(AcquisitionSession& session, int slot)
 {
-    static std::array<std::int16_t, kDecodedWordCount> words{};
-    return words;
-}
-
-void DecodePayloadWords(int slot)
-{
-    const SlotLink& link = SlotOf(slot);
-    auto& words = DecodedWords();
+    const SlotLink& link = session.slot(slot);
+    auto& words = session.decodedWords();
     const int length = std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
     const std::uint8_t* payload = link.receiveBuffer.data() + kFrameHeaderSize;
     const int count = length / 2;

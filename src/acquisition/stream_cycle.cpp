@@ -2,9 +2,8 @@
 // pass takes the frames that have arrived, slot by slot, each slot either
 // waiting for a header or for the payload that its header announced.
 #include "acquisition/acquisition.h"
-#include "acquisition/run_state.h"
+#include "acquisition/session.h"
 #include "core/frame/frame.h"
-#include "core/readings/reading_sinks.h"
 #include "core/runtime/runtime.h"
 #include "link/exchange.h"
 #include "link/link_state.h"
@@ -49,11 +48,11 @@ int NextStepCount(const SlotLink& link, const SlotTransport& transport)
 // True when an active slot already holds the bytes for its next step: a
 // header, or the payload its header announced, in a TCP slot's receive buffer
 // or a serial port's input queue.
-bool FrameAlreadyBuffered()
+bool FrameAlreadyBuffered(LinkState& links)
 {
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(s);
-        SlotTransport* transport = TransportOf(s);
+        SlotLink& link = SlotOf(links, s);
+        const SlotTransport* transport = TransportOf(links, s);
         if (link.active != 1 || transport == nullptr)
             continue;
         const int needed = NextStepCount(link, *transport);
@@ -63,7 +62,7 @@ bool FrameAlreadyBuffered()
         // suffices needs no refresh.
         if (link.receiveCount >= needed)
             return true;
-        transport->refreshCount(s, needed);
+        transport->refreshCount(links, s, needed);
         if (link.receiveCount >= needed)
             return true;
     }
@@ -72,87 +71,88 @@ bool FrameAlreadyBuffered()
 
 // True when bytes wait beyond an active slot's receive buffer: the sensors
 // send faster than the rounds take in, so the next round must not wait.
-bool BytesBeyondBuffers()
+bool BytesBeyondBuffers(LinkState& links)
 {
     for (int s = 1; s < kLinkSlots; ++s) {
-        const SlotTransport* transport = TransportOf(s);
-        if (SlotOf(s).active == 1 && transport != nullptr && transport->bytesBeyondCount(s))
+        const SlotTransport* transport = TransportOf(links, s);
+        if (SlotOf(links, s).active == 1 && transport != nullptr &&
+            transport->bytesBeyondCount(links, s))
             return true;
     }
     return false;
 }
 
-// The run was stopped or paused: the cycle acts on it at once.
-bool RunStateCalls()
+void LetBytesGather(AcquisitionSession& session, double roundEnded)
 {
-    const RunState& run = TheRunState();
-    return run.runFlag != 1 || run.pauseFlag == 1;
-}
-
-void LetBytesGather(double roundEnded)
-{
-    const double left = roundEnded + kGatherTime - Timer();
+    const double left = roundEnded + kGatherTime - session.clock().seconds();
     if (left <= 0)
         return;
-    HoldSlotDataReady(true);
-    ProcessEventsExceptNotifiersFor(left, RunStateCalls);
-    HoldSlotDataReady(false);
+    // The run was stopped or paused: the cycle acts on it at once.
+    const RunState& run = session.run();
+    HoldSlotDataReady(session.links(), true);
+    ProcessEventsExceptNotifiersFor(left,
+                                    [&run] { return run.runFlag != 1 || run.pauseFlag == 1; });
+    HoldSlotDataReady(session.links(), false);
 }
 
 } // namespace
 
-void StartStream()
+void StartStream(AcquisitionSession& session)
 {
-    BuildRequest(kCommandStream, 0, 1, 0);
+    LinkState& links = session.links();
+    BuildRequest(links.request, kCommandStream, 0, 1, 0);
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(s);
+        SlotLink& link = SlotOf(links, s);
         if (link.active != 1)
             continue;
-        Links().currentSlot = s;
-        const bool answered = ExchangeRequest(kRequestHeaderBytes) == 1;
+        links.currentSlot = s;
+        const bool answered = ExchangeRequest(links, kRequestHeaderBytes) == 1;
         if (!answered) {
-            PublishLinkEvent(s, LinkEventKind::StreamNotStarted, kConnectionFailureText);
+            session.sinks().publishLinkEvent(s, LinkEventKind::StreamNotStarted,
+                                             kConnectionFailureText);
             link.active = 0;
         }
-        if (SlotTransport* transport = TransportOf(s))
-            transport->afterStreamStart(s, answered);
+        if (const SlotTransport* transport = TransportOf(links, s))
+            transport->afterStreamStart(links, s, answered);
         else
             link.receiveCount = 0;
         link.payloadReceived = 1; // the first pass looks for a header
     }
 }
 
-void RunStreamCycle()
+void RunStreamCycle(AcquisitionSession& session)
 {
-    RunState& run = TheRunState();
+    RunState& run = session.run();
+    LinkState& links = session.links();
+    SinkList& sinks = session.sinks();
     run.cycleCounter = 0;
     run.runFlag = 1;
-    StartSinks();
-    StartStream();
+    sinks.start();
+    StartStream(session);
     int passesWithoutEvents = 0;
-    double roundEnded = Timer();
+    double roundEnded = session.clock().seconds();
     while (run.runFlag == 1) {
         for (int s = 1; s < kLinkSlots; ++s) {
-            const SlotLink& link = SlotOf(s);
+            const SlotLink& link = SlotOf(links, s);
             if (link.active == 1 && link.payloadReceived == 1)
-                ReceiveHeader(s);
+                ReceiveHeader(session, s);
         }
         for (int s = 1; s < kLinkSlots; ++s) {
-            const SlotLink& link = SlotOf(s);
+            const SlotLink& link = SlotOf(links, s);
             if (link.active == 1 && link.headerReceived == 1)
-                ReceivePayload(s);
+                ReceivePayload(session, s);
         }
         // Passes that find their next frames already buffered follow each
         // other without a catch-up: the sinks catch up (rows written,
         // displays refreshed) before the cycle turns to events, after at most
         // kPassesWithoutEvents passes, or when a pause begins.
-        if (run.pauseFlag != 1 && FrameAlreadyBuffered() &&
+        if (run.pauseFlag != 1 && FrameAlreadyBuffered(links) &&
             ++passesWithoutEvents < kPassesWithoutEvents)
             continue;
-        CatchUpSinks(false);
+        sinks.catchUp(false);
         while (run.pauseFlag == 1) {
             ProcessSystemEventsFor(kIdleWaitBound);
-            CatchUpSinks(false);
+            sinks.catchUp(false);
             if (run.runFlag != 1)
                 break;
         }
@@ -162,10 +162,10 @@ void RunStreamCycle()
         // What the cycle waits for comes as events: bytes, the Run menu, a
         // reconnect try's timer. A display refresh put off to its next slot
         // comes with the next frame's event or the wait's bound.
-        if (!BytesBeyondBuffers())
-            LetBytesGather(roundEnded);
+        if (!BytesBeyondBuffers(links))
+            LetBytesGather(session, roundEnded);
         ProcessSystemEventsFor(kIdleWaitBound);
-        roundEnded = Timer();
+        roundEnded = session.clock().seconds();
     }
-    CatchUpSinks(true);
+    sinks.catchUp(true);
 }

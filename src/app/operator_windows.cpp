@@ -5,6 +5,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -105,17 +106,17 @@ QDialog* MakeEventLogWindow()
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
 
     QStringList lines;
-    for (const EventRecord& event : RecentEvents())
+    for (const EventRecord& event : WindowEventLog().recent())
         lines << QString::fromStdString(event.line);
     list->setPlainText(lines.join(QLatin1Char('\n')));
     list->moveCursor(QTextCursor::End);
     // New events as they come; the listener goes with the window.
     const QPointer<QPlainTextEdit> target(list);
-    SetEventListener([target](const EventRecord& event) {
+    WindowEventLog().setListener([target](const EventRecord& event) {
         if (!target.isNull())
             target->appendPlainText(QString::fromStdString(event.line));
     });
-    QObject::connect(window, &QObject::destroyed, [] { SetEventListener({}); });
+    QObject::connect(window, &QObject::destroyed, [] { WindowEventLog().setListener({}); });
     return window;
 }
 

@@ -1,6 +1,7 @@
 #include "app/program_publisher.h"
 
 #include "core/readings/reading_sinks.h"
+#include "ui/window_session.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -20,21 +21,21 @@ std::string& StartProblem()
 
 Publisher& ProgramPublisher()
 {
-    static Publisher publisher;
+    static Publisher publisher(WindowSession().record());
     return publisher;
 }
 
 bool StartProgramPublisher(const PublishSettings& settings, std::string& error)
 {
     Publisher& publisher = ProgramPublisher();
-    DetachSink(publisher);
+    WindowSession().sinks().detach(publisher);
     StartProblem().clear();
     if (!publisher.start(settings, error)) {
         StartProblem() = error;
         return false;
     }
     if (publisher.running())
-        AttachSink(publisher);
+        WindowSession().sinks().attach(publisher);
     return true;
 }
 
@@ -51,7 +52,7 @@ void StartProgramPublisherFromFile()
 
 void StopProgramPublisher()
 {
-    DetachSink(ProgramPublisher());
+    WindowSession().sinks().detach(ProgramPublisher());
     ProgramPublisher().stop(kDrainAtEndMs);
 }
 

@@ -13,6 +13,7 @@
 #include "recording/run_status_line.h"
 #include "trends/trend_sink.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 namespace {
 void WaitCursor(int on)
@@ -31,44 +32,44 @@ void ReportTry(int slot, bool connected, double nextWait)
 
 SlotReconnector& WindowReconnector()
 {
-    static SlotReconnector reconnector;
+    static SlotReconnector reconnector(WindowSession());
     return reconnector;
 }
 
 EventLogSink& WindowEventLogSink()
 {
-    static EventLogSink events;
+    static EventLogSink events(WindowEventLog());
     return events;
 }
 
 void InstallProgramSeams()
 {
-    AttachSink(ValueDisplaySink());
-    AttachSink(OutputFileSink());
+    WindowSession().sinks().attach(ValueDisplaySink());
+    WindowSession().sinks().attach(WindowSession().outputFiles());
     // After the displays: a loss shows "Sensor is Disconnected" first, then
     // when and where; the event log sees what the displays saw.
-    AttachSink(LinkLossDisplaySink());
-    AttachSink(WindowEventLogSink());
+    WindowSession().sinks().attach(LinkLossDisplaySink());
+    WindowSession().sinks().attach(WindowEventLogSink());
     WindowReconnector().setReport(ReportTry);
-    AttachSink(WindowReconnector());
-    AttachSink(TrendSink());
-    AttachSink(StaleValueSink());
+    WindowSession().sinks().attach(WindowReconnector());
+    WindowSession().sinks().attach(TrendSink());
+    WindowSession().sinks().attach(StaleValueSink());
     StartStaleValueTimer();
     InstallRunStatusLine();
-    SetPacingClock(&MainPanelPacingTimer());
-    SetBusyIndicator(WaitCursor);
+    WindowSession().setPacingClock(&MainPanelPacingTimer());
+    Links().busy = WaitCursor;
 }
 
 void RemoveProgramSeams()
 {
     WindowReconnector().forgetAll();
-    DetachSink(WindowReconnector());
-    DetachSink(WindowEventLogSink());
-    DetachSink(LinkLossDisplaySink());
-    DetachSink(ValueDisplaySink());
-    DetachSink(OutputFileSink());
-    DetachSink(TrendSink());
-    DetachSink(StaleValueSink());
-    SetPacingClock(nullptr);
-    SetBusyIndicator(nullptr);
+    WindowSession().sinks().detach(WindowReconnector());
+    WindowSession().sinks().detach(WindowEventLogSink());
+    WindowSession().sinks().detach(LinkLossDisplaySink());
+    WindowSession().sinks().detach(ValueDisplaySink());
+    WindowSession().sinks().detach(WindowSession().outputFiles());
+    WindowSession().sinks().detach(TrendSink());
+    WindowSession().sinks().detach(StaleValueSink());
+    WindowSession().setPacingClock(nullptr);
+    Links().busy = nullptr;
 }

@@ -6,13 +6,14 @@
 #include "config/config_file.h"
 #include "recording/run_control.h"
 #include "ui/menu_state.h"
+#include "ui/window_session.h"
 
 void ResetProgramState()
 {
-    ResetAcquisitionState();
+    WindowSession().reset();
     ConfigurationPath().clear();
     ResetRememberedMenuState();
     ResetRunControl();
-    ForgetEvents();
+    WindowEventLog().forget();
     ResetProgramOptions();
 }

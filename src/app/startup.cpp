@@ -28,6 +28,7 @@
 #include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_platform.h"
 #include "ui/status_line.h"
+#include "ui/window_session.h"
 
 #include <QApplication>
 
@@ -40,7 +41,7 @@ namespace {
 // The start-up steps of the subsystems, in their fixed order.
 void RunStartUpSteps()
 {
-    SetLinkDefaults();
+    SetLinkDefaults(Links());
     LoadPasswordFile();
     SetUpPanelSettings();
     // The IP address field may have become a combo box: its caption follows the new control.
@@ -85,6 +86,8 @@ void ShutDownQuarvel()
     DiscardOperatorWindows();
     DiscardTrendsWindow();
     RemoveProgramSeams();
+    // The session's links and files close while the event loop still exists.
+    EndWindowSession();
     DiscardPanelSettingsCombo();
     DiscardPanelSet();
 }

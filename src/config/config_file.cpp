@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 namespace {
 

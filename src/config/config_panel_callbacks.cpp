@@ -12,6 +12,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -172,7 +173,7 @@ int CBF_PRODPARAP(int /*panel*/, int event, void* /*callbackData*/, int /*eventD
                   int /*eventData2*/)
 {
     if (event == EVENT_CLOSE) {
-        CloseAllLinks(0);
+        CloseAllLinks(WindowSession(), 0);
         CloseWithReminder();
     }
     return 0;

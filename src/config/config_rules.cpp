@@ -7,10 +7,12 @@
 #include "core/configuration/config_record.h"
 #include "link/ports/com_port_paths.h"
 #include "ui/panel_registry.h"
+#include "ui/window_session.h"
 
 void ApplyConfigurationRules()
 {
-    const ComPortTableUse comPorts; // ComPorts.cfg read once for all eight slots
+    const ComPortTableUse comPorts(
+        Links().serial.comPorts()); // ComPorts.cfg read once for all eight slots
     for (int slot = 1; slot <= kSensorSlots; ++slot)
         ApplySensorEnableRule(Panels().sensorSlot[static_cast<std::size_t>(slot)]);
     CopySensorNames();

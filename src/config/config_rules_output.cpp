@@ -8,6 +8,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QString>
 #include <QWidget>
@@ -85,7 +86,7 @@ int SensorSlotOfPanel(int panel)
 
 std::string ComPortDescription(int comPort)
 {
-    return "COM" + std::to_string(comPort) + " = " + ComPortDevicePath(comPort);
+    return "COM" + std::to_string(comPort) + " = " + Links().serial.comPorts().devicePath(comPort);
 }
 
 void ApplySensorEnableRule(int slotPanel)
@@ -131,7 +132,8 @@ void CopySensorNames()
 
 void ShowConnectionDetails()
 {
-    const ComPortTableUse comPorts; // ComPorts.cfg read once for all eight slots
+    const ComPortTableUse comPorts(
+        Links().serial.comPorts()); // ComPorts.cfg read once for all eight slots
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         const int panel = SlotPanelOf(slot);
         SlotLink& link = Links().slot[Index(slot)];

@@ -13,6 +13,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <string>
 
@@ -34,7 +35,8 @@ int ProceedWithout(int slot)
 
 int ConnectEnabledSensors()
 {
-    const ComPortTableUse comPorts; // ComPorts.cfg read once for every serial sensor
+    const ComPortTableUse comPorts(
+        Links().serial.comPorts()); // ComPorts.cfg read once for every serial sensor
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
         SlotLink& link = SlotOf(slot);
         if (link.active != 1)
@@ -42,13 +44,14 @@ int ConnectEnabledSensors()
         ShowSlotStatus(slot, kTryText);
 
         Links().currentSlot = slot;
-        if (SlotTransport* transport = TransportOf(slot))
-            transport->open();
+        if (const SlotTransport* transport = TransportOf(Links(), slot))
+            transport->open(Links());
         CheckConnection(); // also after a failed open: it then fails by time-out
 
         if (TheExchangeState().checkResult == 1) {
             ShowSlotStatus(slot, TheExchangeState().checkText.c_str());
-            PublishLinkEvent(slot, LinkEventKind::Connected, TheExchangeState().checkText);
+            WindowSession().sinks().publishLinkEvent(slot, LinkEventKind::Connected,
+                                                     TheExchangeState().checkText);
             continue;
         }
         ShowSlotStatus(slot, kFailureText);

@@ -5,6 +5,7 @@
 #include "link/link_state.h"
 #include "ui/callback_table.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ void ShowLinkError()
 void CheckConnection()
 {
     const int status = Panels().connectionSetup;
-    if (CheckSensor() == 1)
+    if (CheckSensor(Links()) == 1)
         SetCtrlVal(status, COMCONFP_STATUS, TheExchangeState().checkText);
     else
         SetCtrlVal(status, COMCONFP_STATUS, kCheckTimeoutText);
@@ -80,8 +81,8 @@ void TryConnection()
     link.portNumber = PortNumberFromText(settings.portNumberText);
 
     Links().currentSlot = 0;
-    if (SlotTransport* transport = TransportOf(0))
-        transport->open();
+    if (const SlotTransport* transport = TransportOf(Links(), 0))
+        transport->open(Links());
 
     if (Links().lastLinkStatus < 0)
         ShowLinkError();
@@ -90,7 +91,7 @@ void TryConnection()
 
     // The serial port of the trial stays open; its TCP conversation does not.
     if (link.connected > 0) {
-        DisconnectFromTCPServer(link.tcpHandle);
+        DisconnectFromTCPServer(Links().tcp, link.tcpHandle);
         link.connected = 0;
     }
 }

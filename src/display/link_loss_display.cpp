@@ -7,6 +7,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
+#include "ui/window_session.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -177,7 +178,7 @@ std::string SlotPlaceText(int slot)
     const SlotLink& link = SlotOf(slot);
     if (link.protocol == kProtocolTcp)
         return link.ipAddress + ":" + std::to_string(link.portNumber);
-    return ComPortDevicePath(link.comPort);
+    return Links().serial.comPorts().devicePath(link.comPort);
 }
 
 std::string LinkLossText(int slot)

@@ -12,9 +12,9 @@
 
 namespace {
 
-int CurrentSlot()
+int CurrentSlot(const LinkState& links)
 {
-    return IsLinkSlot(Links().currentSlot) ? Links().currentSlot : 0;
+    return IsLinkSlot(links.currentSlot) ? links.currentSlot : 0;
 }
 
 // Waits until the slot's receive count reaches `needed` bytes or `limit`
@@ -22,17 +22,18 @@ int CurrentSlot()
 // Every pass processes events, then tests the time before the count; after
 // the loop a count that reached `needed` in the last pass still wins. A pass
 // that finds the bytes already there does not wait for events first.
-bool WaitForBytes(SlotTransport& transport, int slot, int needed, double limit)
+bool WaitForBytes(LinkState& links, const SlotTransport& transport, int slot, int needed,
+                  double limit)
 {
-    ExchangeState& ex = TheExchangeState();
-    SlotLink& link = SlotOf(slot);
+    ExchangeState& ex = links.exchange;
+    SlotLink& link = SlotOf(links, slot);
     bool timedOut = false;
     ex.waitStart = Timer();
     for (;;) {
-        transport.refreshCount(slot, needed);
+        transport.refreshCount(links, slot, needed);
         if (link.receiveCount < needed)
             ProcessSystemEventsFor(limit - (Timer() - ex.waitStart));
-        transport.refreshCount(slot, needed);
+        transport.refreshCount(links, slot, needed);
         ex.elapsed = Timer() - ex.waitStart;
         if (ex.elapsed > limit) {
             timedOut = true;
@@ -48,102 +49,96 @@ bool WaitForBytes(SlotTransport& transport, int slot, int needed, double limit)
 
 } // namespace
 
-ExchangeState& TheExchangeState()
+int TakeReplyHeader(LinkState& links, int slot)
 {
-    static ExchangeState state;
-    return state;
-}
-
-int TakeReplyHeader(int slot)
-{
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     return CheckReplyHeader(link.receiveBuffer.data(), link.replyHeader);
 }
 
-int TakeReplyPayload(int slot)
+int TakeReplyPayload(LinkState& links, int slot)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     const std::uint16_t length = std::min<std::uint16_t>(link.replyHeader.payloadLength,
                                                          kReceiveBufferSize - kFrameHeaderSize);
     return CheckReplyPayload(link.receiveBuffer.data() + kFrameHeaderSize, length,
                              link.replyHeader.payloadChecksum);
 }
 
-std::string CheckTextOf(int slot)
+std::string CheckTextOf(const LinkState& links, int slot)
 {
-    const SlotLink& link = SlotOf(slot);
+    const SlotLink& link = SlotOf(links, slot);
     const auto begin = link.receiveBuffer.begin() + kFrameHeaderSize;
     const auto end = std::find(begin, link.receiveBuffer.end(), std::uint8_t{0});
     const std::string text(begin, end);
     return CutToCapacity(text, kCheckTextCapacity);
 }
 
-int ExchangeRequest(int byteCount)
+int ExchangeRequest(LinkState& links, int byteCount)
 {
-    const int s = CurrentSlot();
-    SlotLink& link = SlotOf(s);
+    const int s = CurrentSlot(links);
+    SlotLink& link = SlotOf(links, s);
     link.receiveBuffer.fill(0);
-    TheExchangeState().portErrorStatus = 0;
+    links.exchange.portErrorStatus = 0;
     const int n = std::clamp(byteCount, 0, kRequestBufferSize);
-    if (SlotTransport* transport = TransportOf(s)) {
-        transport->discardInput(s);
-        transport->write(s, RequestBuffer().data(), n);
+    if (const SlotTransport* transport = TransportOf(links, s)) {
+        transport->discardInput(links, s);
+        transport->write(links, s, links.request.data(), n);
     }
-    int result = WaitReplyHeader();
+    int result = WaitReplyHeader(links);
     if (result == 1 && link.replyHeader.payloadLength > 0)
-        result = WaitReplyPayload();
+        result = WaitReplyPayload(links);
     return result;
 }
 
-int WaitReplyHeader()
+int WaitReplyHeader(LinkState& links)
 {
-    const int s = CurrentSlot();
-    ExchangeState& ex = TheExchangeState();
+    const int s = CurrentSlot(links);
+    ExchangeState& ex = links.exchange;
     bool timedOut = false;
-    if (SlotTransport* transport = TransportOf(s)) {
-        timedOut = WaitForBytes(*transport, s, kFrameHeaderSize, kReplyHeaderWait);
+    if (const SlotTransport* transport = TransportOf(links, s)) {
+        timedOut = WaitForBytes(links, *transport, s, kFrameHeaderSize, kReplyHeaderWait);
         // Taken after a time-out too: a serial read takes what still comes
         // within the port's read time-out, and its bytes are not used.
-        ex.portErrorStatus = transport->takeHeader(s);
+        ex.portErrorStatus = transport->takeHeader(links, s);
     }
     if (timedOut || ex.portErrorStatus > 0)
         return -1;
-    return TakeReplyHeader(s);
+    return TakeReplyHeader(links, s);
 }
 
-int WaitReplyPayload()
+int WaitReplyPayload(LinkState& links)
 {
-    const int s = CurrentSlot();
-    SlotLink& link = SlotOf(s);
-    ExchangeState& ex = TheExchangeState();
+    const int s = CurrentSlot(links);
+    SlotLink& link = SlotOf(links, s);
+    ExchangeState& ex = links.exchange;
     // At most the 1016 bytes behind the header: CheckReplyHeader refuses more.
     const int length = std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
     bool timedOut = false;
-    if (SlotTransport* transport = TransportOf(s)) {
-        timedOut =
-            WaitForBytes(*transport, s, transport->countForPayload(length), kReplyPayloadWait);
-        ex.portErrorStatus = transport->takePayload(s, length, false);
+    if (const SlotTransport* transport = TransportOf(links, s)) {
+        timedOut = WaitForBytes(links, *transport, s, transport->countForPayload(length),
+                                kReplyPayloadWait);
+        ex.portErrorStatus = transport->takePayload(links, s, length, false);
     }
     if (timedOut || ex.portErrorStatus > 0)
         return -1;
-    return TakeReplyPayload(s);
+    return TakeReplyPayload(links, s);
 }
 
-int StopStreamExchange()
+int StopStreamExchange(LinkState& links)
 {
-    BuildRequest(kCommandStream, 0, 0, 0);
-    return ExchangeRequest(kRequestHeaderBytes);
+    BuildRequest(links.request, kCommandStream, 0, 0, 0);
+    return ExchangeRequest(links, kRequestHeaderBytes);
 }
 
-int CheckSensor()
+int CheckSensor(LinkState& links)
 {
-    const int s = CurrentSlot();
-    ExchangeState& ex = TheExchangeState();
-    StopStreamExchange();
-    BuildRequest(kCommandCheck, 0, 0, 0);
-    if (ExchangeRequest(kRequestHeaderBytes) == 1) {
+    const int s = CurrentSlot(links);
+    ExchangeState& ex = links.exchange;
+    StopStreamExchange(links);
+    BuildRequest(links.request, kCommandCheck, 0, 0, 0);
+    if (ExchangeRequest(links, kRequestHeaderBytes) == 1) {
         ex.checkResult = 1;
-        ex.checkText = CheckTextOf(s);
+        ex.checkText = CheckTextOf(links, s);
     } else {
         ex.checkResult = 0;
     }

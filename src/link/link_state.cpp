@@ -1,12 +1,18 @@
 #include "link/link_state.h"
 
-#include "link/exchange.h"
-#include "link/ports/serial_port.h"
-#include "link/ports/tcp_client.h"
-
-void SetLinkDefaults()
+LinkState::LinkState(SinkList& sinkList, const Clock& clockUsed) : sinks(sinkList), clock(clockUsed)
 {
-    LinkState& links = Links();
+    SetLinkDefaults(*this);
+}
+
+LinkState::~LinkState()
+{
+    DisconnectAllTCPServers(tcp);
+    CloseAllComPorts(serial);
+}
+
+void SetLinkDefaults(LinkState& links)
+{
     links.currentSlot = 0;
     links.slot[0].comPort = 1;
     links.slot[0].baudRateIndex = 4;
@@ -14,11 +20,15 @@ void SetLinkDefaults()
         slot.connected = 0;
 }
 
-void ResetLinkState()
+void ResetLinkState(LinkState& links)
 {
-    DisconnectAllTCPServers();
-    CloseAllComPorts();
-    Links() = LinkState{};
-    SetLinkDefaults();
-    TheExchangeState() = ExchangeState{};
+    DisconnectAllTCPServers(links.tcp);
+    CloseAllComPorts(links.serial);
+    links.slot = {};
+    links.currentSlot = 0;
+    links.lastLinkStatus = 0;
+    links.linkErrorText.clear();
+    links.exchange = ExchangeState{};
+    links.request = {};
+    SetLinkDefaults(links);
 }

@@ -1,9 +1,14 @@
 // Link state: one record per slot 0 to 8 (slot 0 = the connection under test
 // of the connection set-up panel, 1 to 8 = the sensors of a run), plus the
-// current slot, the last link status and the link error text.
+// current slot, the last link status and the link error text, the last
+// exchange, the request buffer, and the serial ports and TCP conversations
+// that the slots have open. Each acquisition session owns one.
 #pragma once
 
 #include "core/frame/frame.h"
+#include "link/exchange.h"
+#include "link/ports/serial_port.h"
+#include "link/ports/tcp_client.h"
 
 #include <array>
 #include <cstdint>
@@ -40,19 +45,41 @@ struct SlotLink {
     double sampleCount = 0.0; // accepted replies of the slot in this run
 };
 
+class Clock;
+class SinkList;
+
+// Long operations (a TCP connect) show that the program is busy through this
+// hook; the window installs the wait cursor, a program without a display
+// installs nothing.
+using BusyIndicator = void (*)(int on);
+
 struct LinkState {
+    // The session's sinks receive the link events the links notice (a lost
+    // conversation); its clock times the exchange's waits.
+    LinkState(SinkList& sinks, const Clock& clock);
+    ~LinkState();
+    LinkState(const LinkState&) = delete;
+    LinkState& operator=(const LinkState&) = delete;
+
     std::array<SlotLink, kLinkSlots> slot; // indexed by slot number 0 .. 8
     std::int32_t currentSlot = 0;          // 0 .. 8
     std::int32_t lastLinkStatus = 0;       // of the last OpenComConfig or ConnectToTCPServer
     std::string linkErrorText;             // up to 47 bytes
-};
+    ExchangeState exchange;                // the last request/reply exchange
+    RequestBytes request{};                // the request most recently built
+    BusyIndicator busy = nullptr;
 
-// Inline: the receive steps reach a slot's record several times per frame.
-inline LinkState& Links()
-{
-    static LinkState state;
-    return state;
-}
+    SinkList& sinks;
+    const Clock& clock;
+    TcpClient tcp;
+    SerialPorts serial;
+
+    void showBusy(int on) const
+    {
+        if (busy != nullptr)
+            busy(on);
+    }
+};
 
 inline bool IsLinkSlot(int slot)
 {
@@ -60,15 +87,19 @@ inline bool IsLinkSlot(int slot)
 }
 
 // The record of a slot; an out-of-range number names slot 0.
-inline SlotLink& SlotOf(int slot)
+inline SlotLink& SlotOf(LinkState& links, int slot)
 {
-    return Links().slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
+    return links.slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
+}
+inline const SlotLink& SlotOf(const LinkState& links, int slot)
+{
+    return links.slot[static_cast<std::size_t>(IsLinkSlot(slot) ? slot : 0)];
 }
 
 // Closes every serial port and TCP conversation and puts the link state and
 // the exchange state back to what a new program has (SetLinkDefaults included).
-void ResetLinkState();
+void ResetLinkState(LinkState& links);
 
 // Start-up step: current slot 0, slot 0 on COM port 1 at 115200 baud (index 4),
 // every connected flag cleared.
-void SetLinkDefaults();
+void SetLinkDefaults(LinkState& links);

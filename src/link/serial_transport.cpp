@@ -32,7 +32,7 @@ int CarryCount(const SlotLink& link)
 }
 
 // Reads count bytes into dest: the carried-over bytes first, then the port.
-void ReadBytes(SlotLink& link, std::span<std::uint8_t> dest, int count)
+void ReadBytes(LinkState& links, SlotLink& link, std::span<std::uint8_t> dest, int count)
 {
     count = std::clamp(count, 0, static_cast<int>(dest.size()));
     const int carried = CarryCount(link);
@@ -42,7 +42,8 @@ void ReadBytes(SlotLink& link, std::span<std::uint8_t> dest, int count)
     std::copy(carry + fromCarry, carry + carried, carry);
     link.serialCarryCount = carried - fromCarry;
     if (count > fromCarry)
-        ComRd(link.comPort, dest.subspan(static_cast<std::size_t>(fromCarry)), count - fromCarry);
+        ComRd(links.serial, link.comPort, dest.subspan(static_cast<std::size_t>(fromCarry)),
+              count - fromCarry);
 }
 
 // Keeps the header bytes from the first sync byte after byte 0 as the start
@@ -58,77 +59,81 @@ void CarryFromNextSync(SlotLink& link)
 
 class SerialTransport final : public SlotTransport {
 public:
-    void open() override { OpenSerialLink(); }
+    void open(LinkState& links) const override { OpenSerialLink(links); }
 
-    void discardInput(int slot) override
+    void discardInput(LinkState& links, int slot) const override
     {
-        SlotLink& link = SlotOf(slot);
+        SlotLink& link = SlotOf(links, slot);
         link.serialCarryCount = 0;
-        FlushInQ(link.comPort);
-        FlushOutQ(link.comPort);
+        FlushInQ(links.serial, link.comPort);
+        FlushOutQ(links.serial, link.comPort);
     }
 
-    int write(int slot, const std::uint8_t* bytes, int count) override
+    int write(LinkState& links, int slot, const std::uint8_t* bytes, int count) const override
     {
-        return ComWrt(SlotOf(slot).comPort, bytes, count);
+        return ComWrt(links.serial, SlotOf(links, slot).comPort, bytes, count);
     }
 
     // The input queue's length costs one call: the count is always whole.
-    void refreshCount(int slot, int /*needed*/) override
+    void refreshCount(LinkState& links, int slot, int /*needed*/) const override
     {
-        SlotLink& link = SlotOf(slot);
-        link.receiveCount = CarryCount(link) + std::max(GetInQLen(link.comPort), 0);
+        SlotLink& link = SlotOf(links, slot);
+        link.receiveCount = CarryCount(link) + std::max(GetInQLen(links.serial, link.comPort), 0);
     }
 
     // The count is the input queue's length: nothing lies beyond it.
-    bool bytesBeyondCount(int /*slot*/) const override { return false; }
+    bool bytesBeyondCount(LinkState& /*links*/, int /*slot*/) const override { return false; }
 
     int countForPayload(int length) const override { return length; }
 
-    int takeHeader(int slot) override
+    int takeHeader(LinkState& links, int slot) const override
     {
-        SlotLink& link = SlotOf(slot);
-        const int status = GetComStat(link.comPort);
-        ReadBytes(link, std::span(link.receiveBuffer).first(kFrameHeaderSize), kFrameHeaderSize);
+        SlotLink& link = SlotOf(links, slot);
+        const int status = GetComStat(links.serial, link.comPort);
+        ReadBytes(links, link, std::span(link.receiveBuffer).first(kFrameHeaderSize),
+                  kFrameHeaderSize);
         return status;
     }
 
     // Whatever follows the payload stays queued: in a stream, the next frames.
-    int takePayload(int slot, int length, bool /*streamFrame*/) override
+    int takePayload(LinkState& links, int slot, int length, bool /*streamFrame*/) const override
     {
-        SlotLink& link = SlotOf(slot);
-        const int status = GetComStat(link.comPort);
-        ReadBytes(link, std::span(link.receiveBuffer).subspan(kFrameHeaderSize), length);
+        SlotLink& link = SlotOf(links, slot);
+        const int status = GetComStat(links.serial, link.comPort);
+        ReadBytes(links, link, std::span(link.receiveBuffer).subspan(kFrameHeaderSize), length);
         return status;
     }
 
-    void afterFrame(int slot, int /*length*/, bool accepted) override
+    void afterFrame(LinkState& links, int slot, int /*length*/, bool accepted) const override
     {
         if (!accepted)
-            ClearReceiveBuffer(SlotOf(slot));
+            ClearReceiveBuffer(SlotOf(links, slot));
     }
 
     // The buffer is emptied; in a stream the bytes up to the next sync byte
     // are dropped, so a frame that starts inside the refused header, or right
     // behind it, is found by the next step.
-    void afterBadHeader(int slot, bool streaming) override
+    void afterBadHeader(LinkState& links, int slot, bool streaming) const override
     {
-        SlotLink& link = SlotOf(slot);
+        SlotLink& link = SlotOf(links, slot);
         if (streaming)
             CarryFromNextSync(link);
         ClearReceiveBuffer(link);
     }
 
-    void afterStreamStart(int slot, bool /*answered*/) override { SlotOf(slot).receiveCount = 0; }
+    void afterStreamStart(LinkState& links, int slot, bool /*answered*/) const override
+    {
+        SlotOf(links, slot).receiveCount = 0;
+    }
 
     bool yieldsAfterBroadcast() const override { return true; }
 };
 
 } // namespace
 
-SlotTransport& SerialTransportInstance()
+const SlotTransport& SerialTransportInstance()
 {
-    static SerialTransport transport;
+    static const SerialTransport transport;
     return transport;
 }
 
@@ -139,21 +144,21 @@ long BaudRateForIndex(int index)
     return 115200;
 }
 
-void OpenSerialLink()
+void OpenSerialLink(LinkState& links)
 {
-    SlotLink& link = SlotOf(Links().currentSlot);
+    SlotLink& link = SlotOf(links, links.currentSlot);
     const int port = link.comPort;
-    CloseCom(port);
+    CloseCom(links.serial, port);
     link.serialCarryCount = 0;
-    const int status = OpenComConfig(port, "", BaudRateForIndex(link.baudRateIndex), 0, 8, 1,
-                                     kSerialQueueSize, kSerialQueueSize);
-    Links().lastLinkStatus = status;
+    const int status = OpenComConfig(links.serial, port, "", BaudRateForIndex(link.baudRateIndex),
+                                     0, 8, 1, kSerialQueueSize, kSerialQueueSize);
+    links.lastLinkStatus = status;
     if (status < 0) {
-        Links().linkErrorText = CutToCapacity(SerialErrorText(status), kLinkErrorTextCapacity);
+        links.linkErrorText = CutToCapacity(SerialErrorText(status), kLinkErrorTextCapacity);
         return;
     }
-    SetComTime(port, kSerialReadTimeout);
-    FlushInQ(port);
-    FlushOutQ(port);
-    SetCTSMode(port, 0);
+    SetComTime(links.serial, port, kSerialReadTimeout);
+    FlushInQ(links.serial, port);
+    FlushOutQ(links.serial, port);
+    SetCTSMode(links.serial, port, 0);
 }

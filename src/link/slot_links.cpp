@@ -6,12 +6,12 @@
 #include "link/slot_transport.h"
 #include "link/transport.h"
 
-SlotTransport& SerialTransportInstance();
-SlotTransport& TcpTransportInstance();
+const SlotTransport& SerialTransportInstance();
+const SlotTransport& TcpTransportInstance();
 
-SlotTransport* TransportOf(int slot)
+const SlotTransport* TransportOf(const LinkState& links, int slot)
 {
-    switch (SlotOf(slot).protocol) {
+    switch (SlotOf(links, slot).protocol) {
     case kProtocolRs232: return &SerialTransportInstance();
     case kProtocolTcp: return &TcpTransportInstance();
     default: return nullptr;
@@ -20,21 +20,21 @@ SlotTransport* TransportOf(int slot)
 
 namespace {
 
-void Broadcast(bool keepInput)
+void Broadcast(LinkState& links, bool keepInput)
 {
-    const std::uint8_t* request = RequestBuffer().data();
+    const std::uint8_t* request = links.request.data();
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(s);
+        SlotLink& link = SlotOf(links, s);
         if (link.active != 1)
             continue;
         if (!keepInput)
             link.receiveBuffer.fill(0);
-        SlotTransport* transport = TransportOf(s);
+        const SlotTransport* transport = TransportOf(links, s);
         if (transport == nullptr)
             continue;
         if (!keepInput)
-            transport->discardInput(s);
-        transport->write(s, request, kRequestHeaderBytes);
+            transport->discardInput(links, s);
+        transport->write(links, s, request, kRequestHeaderBytes);
         if (transport->yieldsAfterBroadcast())
             ProcessSystemEvents();
     }
@@ -42,20 +42,20 @@ void Broadcast(bool keepInput)
 
 } // namespace
 
-void BroadcastRequest()
+void BroadcastRequest(LinkState& links)
 {
-    Broadcast(false);
+    Broadcast(links, false);
 }
 
-void BroadcastRequestKeepingInput()
+void BroadcastRequestKeepingInput(LinkState& links)
 {
-    Broadcast(true);
+    Broadcast(links, true);
 }
 
-void CloseSlotLinks()
+void CloseSlotLinks(LinkState& links)
 {
     for (int s = 0; s < kLinkSlots; ++s) {
-        DisconnectSlot(s);
-        CloseCom(SlotOf(s).comPort);
+        DisconnectSlot(links, s);
+        CloseCom(links.serial, SlotOf(links, s).comPort);
     }
 }

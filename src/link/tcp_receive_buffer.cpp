@@ -10,9 +10,10 @@ namespace {
 
 constexpr const char* kSensorDisconnectedText = "Sensor is Disconnected";
 
-template <int Slot> int SlotCallback(std::uint32_t handle, int event, int, void*)
+template <int Slot> int SlotCallback(std::uint32_t handle, int event, int, void* links)
 {
-    HandleSlotTcpEvent(Slot, handle, event);
+    if (links != nullptr)
+        HandleSlotTcpEvent(*static_cast<LinkState*>(links), Slot, handle, event);
     return 0;
 }
 
@@ -21,24 +22,24 @@ constexpr TcpCallbackPtr kSlotCallbacks[kLinkSlots] = {
     SlotCallback<5>, SlotCallback<6>, SlotCallback<7>, SlotCallback<8>,
 };
 
-void OnDataReady(int slot, std::uint32_t handle)
+void OnDataReady(LinkState& links, int slot, std::uint32_t handle)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     // Not connected (yet), or an event of a conversation the slot no longer
     // holds: the bytes stay waiting on the conversation.
     if (link.connected != 1 || handle != link.tcpHandle)
         return;
-    const std::span<std::uint8_t> space = ReceiveSpace(slot);
+    const std::span<std::uint8_t> space = ReceiveSpace(links, slot);
     if (space.empty())
         return; // full: the bytes wait until the receiver makes room
-    const int n =
-        ClientTCPRead(handle, space.data(), static_cast<int>(space.size()), kTcpTimeoutMs);
-    CommitReceived(slot, n);
+    const int n = ClientTCPRead(links.tcp, handle, space.data(), static_cast<int>(space.size()),
+                                kTcpTimeoutMs);
+    CommitReceived(links, slot, n);
 }
 
-void OnDisconnect(int slot, std::uint32_t handle)
+void OnDisconnect(LinkState& links, int slot, std::uint32_t handle)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     if (slot == 0) {
         if (handle == link.tcpHandle)
             link.connected = 0;
@@ -46,7 +47,7 @@ void OnDisconnect(int slot, std::uint32_t handle)
     }
     link.active = 0;
     link.connected = 0;
-    PublishLinkEvent(slot, LinkEventKind::Lost, kSensorDisconnectedText);
+    links.sinks.publishLinkEvent(slot, LinkEventKind::Lost, kSensorDisconnectedText);
 }
 
 } // namespace
@@ -56,56 +57,56 @@ TcpCallbackPtr SlotTcpCallback(int slot)
     return kSlotCallbacks[IsLinkSlot(slot) ? slot : 0];
 }
 
-void HandleSlotTcpEvent(int slot, std::uint32_t handle, int event)
+void HandleSlotTcpEvent(LinkState& links, int slot, std::uint32_t handle, int event)
 {
     if (!IsLinkSlot(slot))
         return;
     if (event == TCP_DATAREADY)
-        OnDataReady(slot, handle);
+        OnDataReady(links, slot, handle);
     else if (event == TCP_DISCONNECT)
-        OnDisconnect(slot, handle);
+        OnDisconnect(links, slot, handle);
 }
 
-void TakeWaitingBytes(int slot)
+void TakeWaitingBytes(LinkState& links, int slot)
 {
-    const SlotLink& link = SlotOf(slot);
+    const SlotLink& link = SlotOf(links, slot);
     if (link.connected == 1 && link.receiveCount < kReceiveBufferSize &&
-        ClientTCPBytesWaiting(link.tcpHandle) > 0)
-        OnDataReady(slot, link.tcpHandle);
+        ClientTCPBytesWaiting(links.tcp, link.tcpHandle) > 0)
+        OnDataReady(links, slot, link.tcpHandle);
 }
 
-void HoldSlotDataReady(bool hold)
+void HoldSlotDataReady(LinkState& links, bool hold)
 {
-    HoldTCPDataReady(hold);
+    HoldTCPDataReady(links.tcp, hold);
 }
 
-std::span<std::uint8_t> ReceiveSpace(int slot)
+std::span<std::uint8_t> ReceiveSpace(LinkState& links, int slot)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
     return std::span<std::uint8_t>(link.receiveBuffer).subspan(static_cast<std::size_t>(count));
 }
 
-void CommitReceived(int slot, int byteCount)
+void CommitReceived(LinkState& links, int slot, int byteCount)
 {
     if (byteCount <= 0)
         return;
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
     link.receiveCount = count + std::min(byteCount, kReceiveBufferSize - count);
 }
 
-void ResetReceiveCount(int slot)
+void ResetReceiveCount(LinkState& links, int slot)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     link.receiveCount = 0;
     if (link.connected == 1)
-        ResumeTCPDataReady(link.tcpHandle);
+        ResumeTCPDataReady(links.tcp, link.tcpHandle);
 }
 
-void ConsumeFrame(int slot, int length)
+void ConsumeFrame(LinkState& links, int slot, int length)
 {
-    SlotLink& link = SlotOf(slot);
+    SlotLink& link = SlotOf(links, slot);
     const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
     const int taken = std::clamp(length, 0, count);
     const int kept = count - taken;

@@ -16,73 +16,78 @@
 
 namespace {
 
-void Disconnect(SlotLink& link)
+void Disconnect(LinkState& links, SlotLink& link)
 {
     if (link.connected > 0) {
-        DisconnectFromTCPServer(link.tcpHandle);
+        DisconnectFromTCPServer(links.tcp, link.tcpHandle);
         link.connected = 0;
     }
 }
 
 class TcpTransport final : public SlotTransport {
 public:
-    void open() override { OpenTcpLink(); }
+    void open(LinkState& links) const override { OpenTcpLink(links); }
 
-    void discardInput(int slot) override { ResetReceiveCount(slot); }
+    void discardInput(LinkState& links, int slot) const override { ResetReceiveCount(links, slot); }
 
     // A slot whose conversation has ended sends nothing.
-    int write(int slot, const std::uint8_t* bytes, int count) override
+    int write(LinkState& links, int slot, const std::uint8_t* bytes, int count) const override
     {
-        const SlotLink& link = SlotOf(slot);
+        const SlotLink& link = SlotOf(links, slot);
         if (link.connected != 1)
             return kTcpNoConnectionEstablished;
-        return ClientTCPWrite(link.tcpHandle, bytes, count, kTcpTimeoutMs);
+        return ClientTCPWrite(links.tcp, link.tcpHandle, bytes, count, kTcpTimeoutMs);
     }
 
     // The data-ready callback keeps the count; bytes that did not fit when it
     // came (the buffer was full) are taken once the next step needs them, so
     // that a round of events need not wait for another wake-up.
-    void refreshCount(int slot, int needed) override
+    void refreshCount(LinkState& links, int slot, int needed) const override
     {
-        if (SlotOf(slot).receiveCount < needed)
-            TakeWaitingBytes(slot);
+        if (SlotOf(links, slot).receiveCount < needed)
+            TakeWaitingBytes(links, slot);
     }
 
-    bool bytesBeyondCount(int slot) const override
+    bool bytesBeyondCount(LinkState& links, int slot) const override
     {
-        const SlotLink& link = SlotOf(slot);
-        return link.connected == 1 && ClientTCPBytesWaiting(link.tcpHandle) > 0;
+        const SlotLink& link = SlotOf(links, slot);
+        return link.connected == 1 && ClientTCPBytesWaiting(links.tcp, link.tcpHandle) > 0;
     }
 
     int countForPayload(int length) const override { return kFrameHeaderSize + length; }
 
-    int takeHeader(int /*slot*/) override { return 0; }
-    int takePayload(int /*slot*/, int /*length*/, bool /*streamFrame*/) override { return 0; }
-
-    void afterFrame(int slot, int length, bool /*accepted*/) override
+    int takeHeader(LinkState& /*links*/, int /*slot*/) const override { return 0; }
+    int takePayload(LinkState& /*links*/, int /*slot*/, int /*length*/,
+                    bool /*streamFrame*/) const override
     {
-        ConsumeFrame(slot, kFrameHeaderSize + length);
+        return 0;
+    }
+
+    void afterFrame(LinkState& links, int slot, int length, bool /*accepted*/) const override
+    {
+        ConsumeFrame(links, slot, kFrameHeaderSize + length);
     }
 
     // The bytes up to the next sync byte are dropped, so a frame start that is
     // already buffered behind the bad one is found by the next step.
-    void afterBadHeader(int slot, bool /*streaming*/) override
+    void afterBadHeader(LinkState& links, int slot, bool /*streaming*/) const override
     {
-        const SlotLink& link = SlotOf(slot);
+        const SlotLink& link = SlotOf(links, slot);
         const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
         const auto begin = link.receiveBuffer.begin();
         const auto next = std::find(begin + std::min(count, 1), begin + count, kFrameSync);
-        ConsumeFrame(slot, static_cast<int>(next - begin));
+        ConsumeFrame(links, slot, static_cast<int>(next - begin));
     }
 
     // The start reply's frame is taken off, keeping the first streamed bytes
     // that may have come with it; otherwise the count starts at 0.
-    void afterStreamStart(int slot, bool answered) override
+    void afterStreamStart(LinkState& links, int slot, bool answered) const override
     {
         if (answered)
-            ConsumeFrame(slot, kFrameHeaderSize + SlotOf(slot).replyHeader.payloadLength);
+            ConsumeFrame(links, slot,
+                         kFrameHeaderSize + SlotOf(links, slot).replyHeader.payloadLength);
         else
-            ResetReceiveCount(slot);
+            ResetReceiveCount(links, slot);
     }
 
     bool yieldsAfterBroadcast() const override { return false; }
@@ -90,33 +95,34 @@ public:
 
 } // namespace
 
-SlotTransport& TcpTransportInstance()
+const SlotTransport& TcpTransportInstance()
 {
-    static TcpTransport transport;
+    static const TcpTransport transport;
     return transport;
 }
 
-void OpenTcpLink()
+void OpenTcpLink(LinkState& links)
 {
-    const int s = IsLinkSlot(Links().currentSlot) ? Links().currentSlot : 0;
+    const int s = IsLinkSlot(links.currentSlot) ? links.currentSlot : 0;
     if (s == 0) {
-        for (SlotLink& link : Links().slot)
-            Disconnect(link);
+        for (SlotLink& link : links.slot)
+            Disconnect(links, link);
     } else {
-        Disconnect(SlotOf(s));
+        Disconnect(links, SlotOf(links, s));
     }
 
-    SlotLink& link = SlotOf(s);
-    ShowBusy(1);
-    const int status = ConnectToTCPServer(link.tcpHandle, link.portNumber, link.ipAddress,
-                                          SlotTcpCallback(s), nullptr, kTcpTimeoutMs);
+    SlotLink& link = SlotOf(links, s);
+    links.showBusy(1);
+    const int status =
+        ConnectToTCPServer(links.tcp, link.tcpHandle, link.portNumber, link.ipAddress,
+                           SlotTcpCallback(s), &links, kTcpTimeoutMs);
     if (status == 0)
-        SetTCPDisconnectMode(link.tcpHandle, TCP_DISCONNECT_AUTO);
-    ShowBusy(0);
+        SetTCPDisconnectMode(links.tcp, link.tcpHandle, TCP_DISCONNECT_AUTO);
+    links.showBusy(0);
 
-    Links().lastLinkStatus = status;
+    links.lastLinkStatus = status;
     if (status < 0) {
-        Links().linkErrorText = CutToCapacity(TcpErrorText(status), kLinkErrorTextCapacity);
+        links.linkErrorText = CutToCapacity(TcpErrorText(status), kLinkErrorTextCapacity);
         link.connected = 0;
         link.active = 0;
         return;
@@ -124,10 +130,10 @@ void OpenTcpLink()
     link.connected = 1;
     // Bytes that came with the connect were left waiting while the slot was
     // not yet connected.
-    ResumeTCPDataReady(link.tcpHandle);
+    ResumeTCPDataReady(links.tcp, link.tcpHandle);
 }
 
-void DisconnectSlot(int slot)
+void DisconnectSlot(LinkState& links, int slot)
 {
-    Disconnect(SlotOf(slot));
+    Disconnect(links, SlotOf(links, slot));
 }

@@ -1,6 +1,6 @@
 // Opening and closing the slots' serial ports and TCP conversations, sending
 // the request buffer to every active sensor, and the slot TCP callbacks that
-// fill the receive buffers. Every operation acts on the link state (Links()).
+// fill the receive buffers. Every operation acts on the given link state.
 // A lost TCP conversation of slots 1..8 is published as a link event
 // (core/readings/reading_sinks.h).
 #pragma once
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <span>
+
+struct LinkState;
 
 inline constexpr int kTcpTimeoutMs = 3000;        // connect, write and read
 inline constexpr double kSerialReadTimeout = 2.0; // seconds, set on every open port
@@ -22,47 +24,47 @@ long BaudRateForIndex(int index);
 // Opens the current slot's COM port (closing it first) at the slot's baud rate:
 // 8 data bits, no parity, 1 stop bit, no handshake, 2 s read time-out. Sets the
 // last link status and, on failure, the link error text.
-void OpenSerialLink();
+void OpenSerialLink(LinkState& links);
 // Connects the current slot to its server (3 s at most, busy cursor meanwhile).
 // Slot 0 first disconnects every connected slot, slots 1..8 only themselves.
 // Sets the last link status, the connected flag and, on failure, the link
 // error text and clears the slot active flag.
-void OpenTcpLink();
+void OpenTcpLink(LinkState& links);
 // Sends the 8 header bytes of the request buffer to every active slot 1..8
 // through its transport (slot_transport.h). What the slots have received so
 // far is dropped first: the replies that follow answer this request.
-void BroadcastRequest();
+void BroadcastRequest(LinkState& links);
 // The same, keeping what the slots have received: the frames of a running
 // stream that arrived before the request (whole, or the start of one) stay
 // in the receive buffers and input queues for the cycle to take.
-void BroadcastRequestKeepingInput();
+void BroadcastRequestKeepingInput(LinkState& links);
 // Closes the slot's TCP conversation if it is connected.
-void DisconnectSlot(int slot);
+void DisconnectSlot(LinkState& links, int slot);
 // Closes every slot's TCP conversation and every slot's COM port.
-void CloseSlotLinks();
+void CloseSlotLinks(LinkState& links);
 
-// The slot TCP callback of a slot 0..8.
+// The slot TCP callback of a slot 0..8; its callback data is the LinkState.
 TcpCallbackPtr SlotTcpCallback(int slot);
 // What the slot TCP callback does with an event.
-void HandleSlotTcpEvent(int slot, std::uint32_t handle, int event);
+void HandleSlotTcpEvent(LinkState& links, int slot, std::uint32_t handle, int event);
 
 // Receive buffer of a TCP slot. The data-ready callback stores arriving bytes
 // in ReceiveSpace (the free room after the receive count) and adds what it
 // stored with CommitReceived.
-std::span<std::uint8_t> ReceiveSpace(int slot);
-void CommitReceived(int slot, int byteCount); // byteCount <= 0 adds nothing
+std::span<std::uint8_t> ReceiveSpace(LinkState& links, int slot);
+void CommitReceived(LinkState& links, int slot, int byteCount); // byteCount <= 0 adds nothing
 // Receive count := 0; bytes still waiting on the conversation follow.
-void ResetReceiveCount(int slot);
+void ResetReceiveCount(LinkState& links, int slot);
 // Takes a frame of length bytes off the start of the receive buffer: bytes that
 // followed it move to the start and stay counted, the room behind them is
 // zeroed, and bytes already waiting on the conversation are stored in the room
 // (later ones follow with their data-ready callback). The acquisition
 // cycle calls it where it takes a payload or rejects a frame, so a stream
 // keeps the frames that arrived behind the one taken.
-void ConsumeFrame(int slot, int length);
+void ConsumeFrame(LinkState& links, int slot, int length);
 // Stores what the slot's conversation already holds (read, not yet taken)
 // in the free room of the receive buffer, as the data-ready callback would.
-void TakeWaitingBytes(int slot);
+void TakeWaitingBytes(LinkState& links, int slot);
 // While held, bytes arriving for the TCP slots do not wake the event loop;
 // they are taken after the release (HoldTCPDataReady).
-void HoldSlotDataReady(bool hold);
+void HoldSlotDataReady(LinkState& links, bool hold);

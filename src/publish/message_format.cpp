@@ -47,7 +47,7 @@ std::string IsoTime(std::chrono::system_clock::time_point time)
         std::string date; // "2026-12-16T20:10:08"
         std::string zone; // "+01:00" or "Z"
     };
-    static Second cache;
+    thread_local Second cache; // one per thread: a memo of the last second's texts
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     const long long second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;

@@ -9,7 +9,7 @@ MosquittoLibrary* Load()
     static QLibrary library(QStringLiteral("mosquitto"), 1);
     if (!library.load())
         return nullptr;
-    static MosquittoLibrary functions;
+    static MosquittoLibrary functions; // one per process: the loaded library, filled once
     bool complete = true;
 #define QUARVEL_MOSQUITTO_RESOLVE(name)                                                            \
     functions.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                  \

@@ -47,7 +47,7 @@ std::string RefusalText(int rc)
 
 } // namespace
 
-Publisher::Publisher()
+Publisher::Publisher(const RunRecord& run) : run_(run)
 {
     timer_.setInterval(kServiceIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { service(); });
@@ -349,7 +349,7 @@ std::string Publisher::sensorName(int slot) const
 {
     if (slot < 1 || slot > 8)
         return {};
-    return TheRunRecord().sensorName[static_cast<std::size_t>(slot)];
+    return run_.sensorName[static_cast<std::size_t>(slot)];
 }
 
 void Publisher::publishEvent(const std::string& event, int slot, const std::string& text)
@@ -368,7 +368,7 @@ void Publisher::takeReading(const Reading& reading)
     const std::string name = sensorName(reading.slot);
     const std::string topic = StationTopic(settings_.topicPrefix, station_, name);
     std::array<bool, 16> channels{};
-    const RunRecord& run = TheRunRecord();
+    const RunRecord& run = run_;
     for (std::size_t n = 0; n < channels.size(); ++n)
         channels[n] = run.dataSave[n + 1] == 1;
     enqueue(topic, ReadingPayload(station_, reading.slot, name, reading.time,

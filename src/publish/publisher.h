@@ -43,9 +43,13 @@ struct PublisherStatus {
 // "Publishing: not connected (not authorised ...), 120 queued".
 std::string PublisherStatusText(const PublisherStatus& status);
 
+struct RunRecord;
+
 class Publisher final : public ReadingSink {
 public:
-    Publisher();
+    // Sensor names and the saved DATA columns come from the run record of
+    // the session the publisher is attached to.
+    explicit Publisher(const RunRecord& run);
     ~Publisher() override;
     Publisher(const Publisher&) = delete;
     Publisher& operator=(const Publisher&) = delete;
@@ -111,5 +115,6 @@ private:
     std::uint64_t droppedInEpisode_ = 0;
     std::array<bool, 9> sensorLost_{};
     std::function<void(const std::string&)> report_;
+    const RunRecord& run_;
     QTimer timer_;
 };

@@ -5,6 +5,7 @@
 #include "acquisition/output_file.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/run_state.h"
+#include "acquisition/session.h"
 #include "core/configuration/config_file_layout.h"
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
@@ -25,12 +26,12 @@ namespace {
 bool stopRequested = false;
 constexpr int kPublishDrainMs = 5000;
 
-void RequestStop()
+void RequestStop(AcquisitionSession& session, EventLog& log)
 {
     if (!stopRequested)
-        LogEvent("Stop requested");
+        log.log("Stop requested");
     stopRequested = true;
-    RunState& run = TheRunState();
+    RunState& run = session.run();
     run.pauseFlag = 0;
     run.runFlag = 0;
 }
@@ -60,32 +61,34 @@ std::string RunDescription(const RunState& run)
 }
 
 // The start steps; 0 when the cycle may start.
-int PrepareRun(const ConfigRecord& record, const RecorderOptions& options, EventLogSink& events,
-               SlotReconnector& reconnector)
+int PrepareRun(AcquisitionSession& session, const ConfigRecord& record,
+               const RecorderOptions& options, EventLogSink& events, SlotReconnector& reconnector)
 {
-    TakeRunSettingsFrom(record);
+    EventLog& log = events.log();
+    TakeRunSettingsFrom(session, record);
     for (int s = 1; s <= kSensorSlots; ++s)
         events.setSensorName(s, RunSensorName(record, s));
-    if (const int refused = TakeProductParametersFrom(record, options); refused != 0)
+    if (const int refused = TakeProductParametersFrom(session, log, record, options); refused != 0)
         return refused;
     std::array<bool, 9> failed{};
-    if (const int refused = ConnectSensors(record, options.requireAll, failed); refused != 0)
+    if (const int refused = ConnectSensors(session, log, record, options.requireAll, failed);
+        refused != 0)
         return refused;
     if (stopRequested)
         return kExitDone;
     // A sensor left out gets its output file too, so that it writes where
     // the others do once it answers.
     for (int s = 1; s <= kSensorSlots; ++s)
-        SlotOf(s).active = failed[static_cast<std::size_t>(s)] ? 1 : SlotOf(s).active;
-    const int files = PrepareOutputFiles(record, options);
+        session.slot(s).active = failed[static_cast<std::size_t>(s)] ? 1 : session.slot(s).active;
+    const int files = PrepareOutputFiles(session, log, record, options);
     for (int s = 1; s <= kSensorSlots; ++s)
-        SlotOf(s).active = failed[static_cast<std::size_t>(s)] ? 0 : SlotOf(s).active;
+        session.slot(s).active = failed[static_cast<std::size_t>(s)] ? 0 : session.slot(s).active;
     if (files != 0)
         return files;
     for (int s = 1; s <= kSensorSlots; ++s) {
         if (failed[static_cast<std::size_t>(s)]) {
-            LogEvent("Sensor " + std::to_string(s) + " (" + RunSensorName(record, s) +
-                     ") left out; trying again");
+            log.log("Sensor " + std::to_string(s) + " (" + RunSensorName(record, s) +
+                    ") left out; trying again");
             reconnector.watch(s);
         }
     }
@@ -106,70 +109,73 @@ int RunRecorder(const std::vector<std::string>& arguments)
         std::fputs(RecorderHelpText().c_str(), stdout);
         return kExitDone;
     }
-    SetEventEcho(true);
-    if (!options.eventsPath.empty() && !OpenEventFile(options.eventsPath, error)) {
-        LogEvent(error);
+    EventLog log(SystemClock());
+    log.setEcho(true);
+    if (!options.eventsPath.empty() && !log.openFile(options.eventsPath, error)) {
+        log.log(error);
         return kExitEventLog;
     }
 
     const QFileInfo config(QString::fromStdString(options.configPath));
     if (!config.isFile() || !config.isReadable()) {
-        LogEvent("Can not read the configuration file " + options.configPath);
+        log.log("Can not read the configuration file " + options.configPath);
         return kExitConfiguration;
     }
     ChooseProgramDirectory(config);
     const ConfigRecord record = LoadConfigRecordFromFile(options.configPath);
-    LogEvent("Configuration " + config.absoluteFilePath().toStdString());
+    log.log("Configuration " + config.absoluteFilePath().toStdString());
 
-    InstallSignalActions(RequestStop, ReopenEventFile);
-    SetLinkDefaults();
-    TheRunState().pauseFlag = 0;
+    AcquisitionSession session(SystemClock());
+    InstallSignalActions([&session, &log] { RequestStop(session, log); },
+                         [&log] { log.reopenFile(); });
+    session.run().pauseFlag = 0;
 
-    EventLogSink events;
-    SlotReconnector reconnector;
-    reconnector.setReport([](int slot, bool connected, double nextWait) {
+    EventLogSink events(log);
+    SlotReconnector reconnector(session);
+    reconnector.setReport([&log](int slot, bool connected, double nextWait) {
         if (!connected)
-            LogEvent("Sensor " + std::to_string(slot) + ": no answer; next try in " +
-                     std::to_string(static_cast<int>(nextWait)) + " s");
+            log.log("Sensor " + std::to_string(slot) + ": no answer; next try in " +
+                    std::to_string(static_cast<int>(nextWait)) + " s");
     });
-    AttachSink(OutputFileSink());
-    AttachSink(events);
-    AttachSink(reconnector);
-    Publisher publisher;
-    publisher.setReport([](const std::string& text) { LogEvent(text); });
+    SinkList& sinks = session.sinks();
+    sinks.attach(session.outputFiles());
+    sinks.attach(events);
+    sinks.attach(reconnector);
+    Publisher publisher(session.record());
+    publisher.setReport([&log](const std::string& text) { log.log(text); });
 
-    int code = StartRecorderPublisher(options, publisher);
+    int code = StartRecorderPublisher(options, publisher, log);
     if (code == 0)
-        AttachSink(publisher);
+        sinks.attach(publisher);
     if (code == 0)
-        code = PrepareRun(record, options, events, reconnector);
+        code = PrepareRun(session, record, options, events, reconnector);
     if (code == 0 && !stopRequested) {
-        RunState& run = TheRunState();
-        LogEvent(RunDescription(run));
+        RunState& run = session.run();
+        log.log(RunDescription(run));
         if (run.recordMode == kRecordModeStream)
-            RunStreamCycle();
+            RunStreamCycle(session);
         else
-            RunPollingCycle();
-        LogEvent(stopRequested ? "Recording stopped" : "Recording ended: count reached");
+            RunPollingCycle(session);
+        log.log(stopRequested ? "Recording stopped" : "Recording ended: count reached");
         for (int s = 1; s < kLinkSlots; ++s) {
-            const std::uint64_t lost = OutputFileTroubleOf(s).rowsLost;
+            const std::uint64_t lost = session.outputFiles().troubleOf(s).rowsLost;
             if (lost > 0)
-                LogEvent("Sensor " + std::to_string(s) + ": " + std::to_string(lost) +
-                         " rows could not be written to " +
-                         TheRunRecord().outputFilePath[static_cast<std::size_t>(s)] +
-                         " and are lost");
+                log.log("Sensor " + std::to_string(s) + ": " + std::to_string(lost) +
+                        " rows could not be written to " +
+                        session.record().outputFilePath[static_cast<std::size_t>(s)] +
+                        " and are lost");
         }
     }
     reconnector.forgetAll();
     // However far the start got: a stream is stopped at the sensors, then
     // every link closed.
-    CloseAllLinks(1);
-    DetachAllSinks();
+    CloseAllLinks(session, 1);
+    sinks.detachAll();
     // What the broker has not taken yet gets a few seconds; the rest stays
     // queued on disk for the next start.
     publisher.stop(kPublishDrainMs);
     if (code != 0)
-        LogEvent("Recorder ends with exit code " + std::to_string(code));
-    CloseEventFile();
+        log.log("Recorder ends with exit code " + std::to_string(code));
+    log.closeFile();
     return code;
 }

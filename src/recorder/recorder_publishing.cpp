@@ -22,16 +22,16 @@ bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& se
     return true;
 }
 
-int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher)
+int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher, EventLog& log)
 {
     PublishSettings settings;
     std::string error;
     if (!RecorderPublishSettings(options, settings, error) || !publisher.start(settings, error)) {
-        LogEvent("Publishing can not start: " + error);
+        log.log("Publishing can not start: " + error);
         return kExitPublishing;
     }
     if (publisher.running())
-        LogEvent("Publishing to " + publisher.status().broker + " as station " +
-                 StationName(settings) + ", topic prefix \"" + settings.topicPrefix + "\"");
+        log.log("Publishing to " + publisher.status().broker + " as station " +
+                StationName(settings) + ", topic prefix \"" + settings.topicPrefix + "\"");
     return 0;
 }

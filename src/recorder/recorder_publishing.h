@@ -11,4 +11,6 @@ bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& se
                              std::string& error);
 // Starts the publisher when publishing is on. 0, or kExitPublishing with the
 // reason written as an event.
-[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher);
+class EventLog;
+[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher,
+                                         EventLog& log);

@@ -3,6 +3,7 @@
 #include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
+#include "acquisition/session.h"
 #include "core/output/output_format.h"
 #include "core/output/output_names.h"
 #include "core/output/run_record.h"
@@ -35,10 +36,10 @@ QString FileName(const std::string& path)
     return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-std::string Header(const std::string& sensorName)
+std::string Header(const RunRecord& run, const std::string& sensorName)
 {
     std::string header;
-    for (const std::string& piece : OutputHeaderPieces(TheRunRecord(), sensorName))
+    for (const std::string& piece : OutputHeaderPieces(run, sensorName))
         header += piece;
     return header;
 }
@@ -78,15 +79,15 @@ std::string RunSensorName(const ConfigRecord& record, int slot)
     return CutToCapacity(record.sensors[Index(slot - 1)].name, capacity::kSensorName);
 }
 
-void TakeRunSettingsFrom(const ConfigRecord& record)
+void TakeRunSettingsFrom(AcquisitionSession& session, const ConfigRecord& record)
 {
-    RunState& run = TheRunState();
+    RunState& run = session.run();
     run.recordMode = record.recordMode.mode;
     run.recordInterval = record.recordMode.interval;
     run.recordCount = record.recordMode.count;
     for (int s = 1; s <= kSensorSlots; ++s) {
         const SensorSettings& sensor = record.sensors[Index(s - 1)];
-        SlotLink& link = SlotOf(s);
+        SlotLink& link = session.slot(s);
         link.active = sensor.enable;
         link.protocol = sensor.protocol;
         link.comPort = sensor.comPort;
@@ -95,17 +96,18 @@ void TakeRunSettingsFrom(const ConfigRecord& record)
         link.portNumber =
             PortNumberFromText(CutToCapacity(sensor.portNumber, capacity::kPortNumber));
     }
-    for (SlotLink& link : Links().slot)
+    for (SlotLink& link : session.links().slot)
         link.sampleCount = 0.0;
-    RunRecord& out = TheRunRecord();
+    RunRecord& out = session.record();
     out.saveData = record.output.saveData;
     for (int n = 1; n <= kDataValues; ++n)
         out.dataSave[Index(n)] = record.output.dataSave[Index(n - 1)];
 }
 
-int TakeProductParametersFrom(const ConfigRecord& record, const RecorderOptions& options)
+int TakeProductParametersFrom(AcquisitionSession& session, EventLog& log,
+                              const ConfigRecord& record, const RecorderOptions& options)
 {
-    RunRecord& run = TheRunRecord();
+    RunRecord& run = session.record();
     for (int n = 1; n <= kProductParameters; ++n) {
         const ProductParameter& parameter = record.parameters[Index(n - 1)];
         run.parameterEnable[Index(n)] = parameter.enable;
@@ -120,51 +122,54 @@ int TakeProductParametersFrom(const ConfigRecord& record, const RecorderOptions&
         if (run.parameterEnable[Index(n)] != 1) {
             value.clear();
             if (options.parameters.count(n) != 0)
-                LogEvent("Parameter " + std::to_string(n) +
-                         " is not enabled in the configuration; --param " + std::to_string(n) +
-                         " is ignored");
+                log.log("Parameter " + std::to_string(n) +
+                        " is not enabled in the configuration; --param " + std::to_string(n) +
+                        " is ignored");
             continue;
         }
         if (n > kPanelValueParameters) {
             const auto answer = options.parameters.find(n);
             if (answer == options.parameters.end()) {
-                LogEvent("Parameter " + std::to_string(n) + " (" + run.parameterText[Index(n)] +
-                         ") needs a value: give it with --param " + std::to_string(n) + "=VALUE");
+                log.log("Parameter " + std::to_string(n) + " (" + run.parameterText[Index(n)] +
+                        ") needs a value: give it with --param " + std::to_string(n) + "=VALUE");
                 return kExitParameter;
             }
             value = CutToCapacity(answer->second, capacity::kParameterText);
         }
         if (HasForbiddenFileNameCharacter(value)) {
-            LogEvent(ForbiddenParameterText(n));
+            log.log(ForbiddenParameterText(n));
             return kExitParameter;
         }
     }
     return 0;
 }
 
-int ConnectSensors(const ConfigRecord& record, bool requireAll, std::array<bool, 9>& failed)
+int ConnectSensors(AcquisitionSession& session, EventLog& log, const ConfigRecord& record,
+                   bool requireAll, std::array<bool, 9>& failed)
 {
+    LinkState& links = session.links();
     failed = {};
     for (int slot = 1; slot <= kSensorSlots; ++slot) {
-        SlotLink& link = SlotOf(slot);
+        SlotLink& link = session.slot(slot);
         if (link.active != 1)
             continue;
-        Links().currentSlot = slot;
-        SlotTransport* transport = TransportOf(slot);
+        links.currentSlot = slot;
+        const SlotTransport* transport = TransportOf(links, slot);
         if (transport != nullptr)
-            transport->open();
+            transport->open(links);
         // A link that did not open is not waited for.
-        const bool opened = transport != nullptr && Links().lastLinkStatus >= 0;
-        if (opened && CheckSensor() == 1) {
-            PublishLinkEvent(slot, LinkEventKind::Connected, TheExchangeState().checkText);
+        const bool opened = transport != nullptr && links.lastLinkStatus >= 0;
+        if (opened && CheckSensor(links) == 1) {
+            session.sinks().publishLinkEvent(slot, LinkEventKind::Connected,
+                                             links.exchange.checkText);
             continue;
         }
         std::string text = ConnectionFailureText(RunSensorName(record, slot));
-        if (!opened && !Links().linkErrorText.empty())
-            text += " (" + Links().linkErrorText + ")";
-        LogEvent(text);
+        if (!opened && !links.linkErrorText.empty())
+            text += " (" + links.linkErrorText + ")";
+        log.log(text);
         if (requireAll) {
-            LogEvent(kRecordingAbortedText);
+            log.log(kRecordingAbortedText);
             return kExitSensor;
         }
         link.active = 0;
@@ -173,9 +178,10 @@ int ConnectSensors(const ConfigRecord& record, bool requireAll, std::array<bool,
     return 0;
 }
 
-int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& options)
+int PrepareOutputFiles(AcquisitionSession& session, EventLog& log, const ConfigRecord& record,
+                       const RecorderOptions& options)
 {
-    RunRecord& run = TheRunRecord();
+    RunRecord& run = session.record();
     if (run.saveData != 1) {
         for (int s = 1; s <= kSensorSlots; ++s)
             run.outputFilePath[Index(s)] = "Data saving is disabled";
@@ -187,9 +193,9 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
     std::string base;
     if (output.manualName == 1) {
         if (options.outputBase.empty()) {
-            LogEvent("The configuration asks for manual file names: give the file with "
-                     "--output-file PATH");
-            LogEvent(kNoFileNameText);
+            log.log("The configuration asks for manual file names: give the file with "
+                    "--output-file PATH");
+            log.log(kNoFileNameText);
             return kExitConfiguration;
         }
         base = ManualFileNameBase(options.outputBase);
@@ -205,17 +211,17 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
     std::array<FileUse, 9> use{};
     std::array<qint64, 9> keep{};
     for (int s = 1; s <= kSensorSlots; ++s) {
-        if (SlotOf(s).active != 1)
+        if (session.slot(s).active != 1)
             continue;
         const std::string name = RunSensorName(record, s);
         const std::string path = OutputFilePath(base, name, extension);
         if (path.size() > capacity::kPath) {
-            LogEvent(OutputPathTooLongText(path));
+            log.log(OutputPathTooLongText(path));
             return kExitOutputRefused;
         }
         for (int t = 1; t < s; ++t) {
-            if (SlotOf(t).active == 1 && run.outputFilePath[Index(t)] == path) {
-                LogEvent(SharedOutputPathText(t, run.sensorName[Index(t)], s, name, path));
+            if (session.slot(t).active == 1 && run.outputFilePath[Index(t)] == path) {
+                log.log(SharedOutputPathText(t, run.sensorName[Index(t)], s, name, path));
                 return kExitOutputRefused;
             }
         }
@@ -225,17 +231,17 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
         long long size = 0;
         if (GetFileInfo(path, size) != 1)
             continue;
-        if (BeginsWithHeader(path, Header(name), keep[Index(s)])) {
+        if (BeginsWithHeader(path, Header(run, name), keep[Index(s)])) {
             use[Index(s)] = FileUse::Continue;
         } else if (!options.replace) {
-            LogEvent("The output file exists and does not begin with the header of this run: " +
-                     path + " (move it away, or start with --replace to overwrite it)");
+            log.log("The output file exists and does not begin with the header of this run: " +
+                    path + " (move it away, or start with --replace to overwrite it)");
             return kExitOutputRefused;
         }
     }
 
     for (int s = 1; s <= kSensorSlots; ++s) {
-        if (SlotOf(s).active != 1)
+        if (session.slot(s).active != 1)
             continue;
         const std::string& path = run.outputFilePath[Index(s)];
         QFile file(FileName(path));
@@ -243,22 +249,22 @@ int PrepareOutputFiles(const ConfigRecord& record, const RecorderOptions& option
         if (use[Index(s)] == FileUse::Continue) {
             ok = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
             if (ok && keep[Index(s)] > 0) {
-                LogEvent("The last row of " + path + " was torn; it is cut off");
+                log.log("The last row of " + path + " was torn; it is cut off");
                 ok = file.resize(keep[Index(s)]);
             }
             if (ok)
-                LogEvent("Continuing output file " + path);
+                log.log("Continuing output file " + path);
         } else {
-            const std::string header = Header(run.sensorName[Index(s)]);
+            const std::string header = Header(run, run.sensorName[Index(s)]);
             ok = file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
             if (ok)
-                ok = WriteOutputHeader(file, run.sensorName[Index(s)]) &&
+                ok = WriteOutputHeader(file, run, run.sensorName[Index(s)]) &&
                      file.size() == static_cast<qint64>(header.size());
             if (ok)
-                LogEvent("Created output file " + path);
+                log.log("Created output file " + path);
         }
         if (!ok) {
-            LogEvent(std::string(kCannotCreateText) + " " + path);
+            log.log(std::string(kCannotCreateText) + " " + path);
             return kExitOutputFailed;
         }
     }

@@ -11,6 +11,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,7 +169,7 @@ int CreateOutputFiles()
             return 0;
         // A header that does not fit (a full disk) fails the start; the
         // pieces that were written are taken back.
-        if (!WriteOutputHeader(file, run.sensorName[Index(s)])) {
+        if (!WriteOutputHeader(file, run, run.sensorName[Index(s)])) {
             file.resize(0);
             return 0;
         }

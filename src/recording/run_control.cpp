@@ -21,6 +21,7 @@
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,10 +42,10 @@ bool stopChosen = false;
 // nothing that has arrived is stale.
 void BroadcastPauseContinueRequest()
 {
-    const auto pending = RequestBuffer();
-    BuildRequest(kCommandPauseContinue, 0, 0, 0);
-    BroadcastRequestKeepingInput();
-    RequestBuffer() = pending;
+    const auto pending = Links().request;
+    BuildRequest(Links().request, kCommandPauseContinue, 0, 0, 0);
+    BroadcastRequestKeepingInput(Links());
+    Links().request = pending;
 }
 
 // The start steps after the run's copies: the product parameters, the
@@ -92,7 +93,7 @@ void ReportLostRows()
     const RunRecord& run = TheRunRecord();
     std::string lines;
     for (int s = 1; s <= kSensorSlots; ++s) {
-        const OutputFileTrouble trouble = OutputFileTroubleOf(s);
+        const OutputFileTrouble trouble = WindowSession().outputFiles().troubleOf(s);
         if (trouble.rowsLost == 0)
             continue;
         const auto i = static_cast<std::size_t>(s);
@@ -109,7 +110,7 @@ void NameEventSensors()
     for (int s = 1; s <= kSensorSlots; ++s) {
         std::string name;
         GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(s)], PAGEPC4_NAME, name);
-        SetEventSensorName(s, name);
+        WindowEventLog().setSensorName(s, name);
     }
 }
 
@@ -137,8 +138,8 @@ void OpenRunEventFile(std::uint64_t firstEvent)
             continue;
         const std::string file = RunEventFilePath(path);
         std::string error;
-        if (OpenEventFile(file, error))
-            WriteEventsSince(firstEvent);
+        if (WindowEventLog().openFile(file, error))
+            WindowEventLog().writeSince(firstEvent);
         else
             AddEvent("event file error", 0, error);
         return;
@@ -170,7 +171,7 @@ void StartRecordingRun()
     run.pauseFlag = 0;
     programClosing = false;
     stopChosen = false;
-    const std::uint64_t firstEvent = EventCount();
+    const std::uint64_t firstEvent = WindowEventLog().count();
     RunProgress& progress = TheRunProgress();
     progress.phase = RunPhase::Starting;
     progress.stopAsked = false;
@@ -189,26 +190,26 @@ void StartRecordingRun()
         progress.cycleStartedAt = Timer();
         progress.stopAsked = false; // a Stop during the start steps is overridden
         if (run.recordMode == kRecordModeStream)
-            RunStreamCycle();
+            RunStreamCycle(WindowSession());
         else
-            RunPollingCycle();
+            RunPollingCycle(WindowSession());
     } else {
         AddEvent("run start given up", 0, {});
     }
 
     // However far the start got.
     progress.phase = RunPhase::Stopping;
-    CloseAllLinks(1);
+    CloseAllLinks(WindowSession(), 1);
     RestoreMenusAfterRun();
     if (started) {
         AddEvent(stopChosen ? "run stop" : "run end", 0,
                  stopChosen ? std::string() : "count reached");
         for (int s = 1; s <= kSensorSlots; ++s) {
-            const std::uint64_t lost = OutputFileTroubleOf(s).rowsLost;
+            const std::uint64_t lost = WindowSession().outputFiles().troubleOf(s).rowsLost;
             if (lost > 0)
                 AddEvent("rows lost", s, std::to_string(lost) + " rows could not be written");
         }
-        CloseEventFile();
+        WindowEventLog().closeFile();
     }
     progress.phase = RunPhase::Idle;
     progress.endedAt = Timer();

@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "ui/panel_registry.h"
 #include "ui/status_line.h"
+#include "ui/window_session.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -107,7 +108,7 @@ RunStatusSnapshot TakeSnapshot()
             continue;
         auto rows = static_cast<std::uint64_t>(link.sampleCount);
         if (s.saving) {
-            const OutputFileTrouble trouble = OutputFileTroubleOf(slot);
+            const OutputFileTrouble trouble = WindowSession().outputFiles().troubleOf(slot);
             const std::uint64_t unwritten = trouble.rowsLost + trouble.rowsWaiting;
             rows = rows > unwritten ? rows - unwritten : 0;
         }

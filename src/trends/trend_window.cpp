@@ -6,6 +6,7 @@
 #include "trends/trend_sink.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
+#include "ui/window_session.h"
 
 #include <QAction>
 #include <QCoreApplication>

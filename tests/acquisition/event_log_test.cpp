@@ -3,6 +3,7 @@
 // reconnect, and the events of a run's start written to its file once the
 // file opens.
 #include "acquisition/events/event_log.h"
+#include "core/runtime/clock.h"
 
 #include "support/test_files.h"
 
@@ -15,10 +16,16 @@
 
 namespace {
 
+EventLog& TheLog()
+{
+    static EventLog log(SystemClock());
+    return log;
+}
+
 std::vector<std::string> Texts()
 {
     std::vector<std::string> texts;
-    for (const EventRecord& event : RecentEvents())
+    for (const EventRecord& event : TheLog().recent())
         texts.push_back(event.line.substr(event.line.find(' ') + 1));
     return texts;
 }
@@ -34,15 +41,15 @@ LinkEvent Event(int slot, LinkEventKind kind, std::string detail = {})
 
 class EventLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ForgetEvents(); }
-    void TearDown() override { ForgetEvents(); }
+    void SetUp() override { TheLog().forget(); }
+    void TearDown() override { TheLog().forget(); }
 };
 
 } // namespace
 
 TEST_F(EventLogTest, textsNameTheSensorKindAndDetail)
 {
-    SetEventSensorName(3, "Pump 1");
+    TheLog().setSensorName(3, "Pump 1");
     struct Case {
         std::string kind;
         int sensor;
@@ -59,11 +66,11 @@ TEST_F(EventLogTest, textsNameTheSensorKindAndDetail)
         {"x", 9, "out of range", "x: out of range"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EventText(c.kind, c.sensor, c.detail), c.text);
+        EXPECT_EQ(TheLog().text(c.kind, c.sensor, c.detail), c.text);
 
-    AddEvent("run pause", 0, {});
-    ASSERT_EQ(RecentEvents().size(), 1u);
-    const std::string& line = RecentEvents().back().line;
+    TheLog().add("run pause", 0, {});
+    ASSERT_EQ(TheLog().recent().size(), 1u);
+    const std::string& line = TheLog().recent().back().line;
     // 2026-12-16T19:42:05.123+01:00 run pause
     ASSERT_GT(line.size(), 30u);
     EXPECT_EQ(line[4], '-');
@@ -76,7 +83,7 @@ TEST_F(EventLogTest, textsNameTheSensorKindAndDetail)
 // count per period, not one line per frame; other events keep their lines.
 TEST_F(EventLogTest, badFramesAreCountedPerPeriod)
 {
-    EventLogSink sink;
+    EventLogSink sink(TheLog());
     sink.cycleStarts();
     for (int i = 0; i < 500; ++i) {
         sink.takeLinkEvent(Event(2, LinkEventKind::BadPayload));
@@ -102,7 +109,7 @@ TEST_F(EventLogTest, badFramesAreCountedPerPeriod)
 
 TEST_F(EventLogTest, aLostLinkThatAnswersAgainIsAReconnect)
 {
-    EventLogSink sink;
+    EventLogSink sink(TheLog());
     sink.cycleStarts();
     sink.takeLinkEvent(Event(1, LinkEventKind::Connected, "S1"));
     sink.takeLinkEvent(Event(1, LinkEventKind::Lost, "Sensor is Disconnected"));
@@ -130,15 +137,15 @@ TEST_F(EventLogTest, eventsOfTheStartReachTheFileWhenItOpens)
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("QuarvelEvents.log").toStdString();
     WriteFileBytes(path, "earlier line\n");
-    AddEvent("before the run", 0, {});
-    const std::uint64_t first = EventCount();
-    AddEvent("connected", 1, "S1");
+    TheLog().add("before the run", 0, {});
+    const std::uint64_t first = TheLog().count();
+    TheLog().add("connected", 1, "S1");
     std::string error;
-    ASSERT_TRUE(OpenEventFile(path, error)) << error;
-    WriteEventsSince(first);
-    AddEvent("run start", 0, "record mode 1");
-    CloseEventFile();
-    AddEvent("after the file", 0, {});
+    ASSERT_TRUE(TheLog().openFile(path, error)) << error;
+    TheLog().writeSince(first);
+    TheLog().add("run start", 0, "record mode 1");
+    TheLog().closeFile();
+    TheLog().add("after the file", 0, {});
 
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.rfind("earlier line\n", 0), 0u);
@@ -149,9 +156,9 @@ TEST_F(EventLogTest, eventsOfTheStartReachTheFileWhenItOpens)
     EXPECT_NE(start, std::string::npos) << bytes;
     EXPECT_LT(connected, start);
     EXPECT_EQ(bytes.find("after the file"), std::string::npos);
-    EXPECT_TRUE(EventFileWritesWhole());
+    EXPECT_TRUE(TheLog().fileWritesWhole());
 
     std::string refused;
-    EXPECT_FALSE(OpenEventFile(dir.filePath("missing/dir/events.log").toStdString(), refused));
+    EXPECT_FALSE(TheLog().openFile(dir.filePath("missing/dir/events.log").toStdString(), refused));
     EXPECT_NE(refused.find("Can not open the event file"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "link/slot_transport.h"
 #include "support/sensor_sim.h"
+#include "support/test_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,8 +80,8 @@ protected:
     }
     void TearDown() override
     {
-        DetachSink(sink_);
-        DetachSink(OutputFileSink());
+        TestSession().sinks().detach(sink_);
+        TestSession().sinks().detach(TestSession().outputFiles());
         ResetAcquisitionState();
     }
 
@@ -105,7 +106,7 @@ protected:
             link.baudRateIndex = 4;
         }
         Links().currentSlot = slot;
-        TransportOf(slot)->open();
+        TransportOf(Links(), slot)->open(Links());
         ASSERT_GE(Links().lastLinkStatus, 0) << "slot " << slot << ": " << Links().linkErrorText;
     }
 
@@ -139,8 +140,8 @@ TEST_F(HeadlessRecording, streamRecordingReachesEverySinkAsTheOutputFilesHoldIt)
     for (int s = 1; s <= kSlots; ++s)
         OpenSlot(s, sim);
     PrepareOutputFiles();
-    AttachSink(OutputFileSink());
-    AttachSink(sink_);
+    TestSession().sinks().attach(TestSession().outputFiles());
+    TestSession().sinks().attach(sink_);
 
     RunState& run = TheRunState();
     run.recordMode = kRecordModeStream;
@@ -154,9 +155,9 @@ TEST_F(HeadlessRecording, streamRecordingReachesEverySinkAsTheOutputFilesHoldIt)
     });
     startedAt_ = Timer();
     watch.start(10);
-    RunStreamCycle();
+    RunStreamCycle(TestSession());
     watch.stop();
-    CloseAllLinks(1);
+    CloseAllLinks(TestSession(), 1);
 
     EXPECT_EQ(sink_.cycles, 1);
     EXPECT_EQ(sink_.finals, 1);

@@ -6,6 +6,7 @@
 #include "core/output/output_format.h"
 #include "core/output/run_record.h"
 #include "support/test_files.h"
+#include "support/test_session.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "core/output/run_record.h"
 #include "core/readings/reading_sinks.h"
 #include "support/test_files.h"
+#include "support/test_session.h"
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,13 @@ protected:
         RunRecord& run = TheRunRecord();
         run.saveData = 1;
         run.dataSave.fill(1);
-        AttachSink(OutputFileSink());
-        AttachSink(log_);
-        StartSinks();
+        TestSession().sinks().attach(TestSession().outputFiles());
+        TestSession().sinks().attach(log_);
+        TestSession().sinks().start();
     }
     void TearDown() override
     {
-        DetachAllSinks();
+        TestSession().sinks().detachAll();
         ResetAcquisitionState();
     }
 
@@ -94,7 +94,7 @@ protected:
             reading.values[0] = static_cast<std::int16_t>(n);
             reading.time = std::chrono::system_clock::now();
             reading.sequence = static_cast<std::uint64_t>(n + 1);
-            PublishReading(reading);
+            TestSession().sinks().publishReading(reading);
         }
     }
     std::vector<LinkEvent> eventsOf(LinkEventKind kind) const
@@ -165,17 +165,18 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         SKIP_UNLESS_MOUNTED(mount);
         const FilesClosedAtEnd closed; // none kept open on the mount when it goes
         log_.events.clear();
-        StartSinks();
+        TestSession().sinks().start();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(OutDir(mount))));
         const std::string file = OutDir(mount) + "/s1.dat";
         UseFile(file, true);
 
         Feed(0, 10);
-        CatchUpSinks(false); // the rows between two catch-ups are written at the second
+        TestSession().sinks().catchUp(
+            false); // the rows between two catch-ups are written at the second
         EXPECT_EQ(FirstValues(file), Range(0, 10));
         c.fail(mount);
         Feed(10, 60);
-        CatchUpSinks(false);
+        TestSession().sinks().catchUp(false);
         ASSERT_EQ(eventsOf(LinkEventKind::FileError).size(), 1u);
         EXPECT_EQ(eventsOf(LinkEventKind::FileError)[0].detail, FileErrorText(c.reason));
         EXPECT_EQ(eventsOf(LinkEventKind::FileError)[0].slot, 1);
@@ -183,17 +184,17 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         c.mend(mount);
         Feed(60, 70);
         EXPECT_TRUE(eventsOf(LinkEventKind::FileResumed).empty()) << "rows still wait";
-        QThread::msleep(300); // the retry period
-        CatchUpSinks(false);
+        TestClock().advance(0.3); // the retry period
+        TestSession().sinks().catchUp(false);
         ASSERT_EQ(eventsOf(LinkEventKind::FileResumed).size(), 1u);
         EXPECT_EQ(eventsOf(LinkEventKind::FileResumed)[0].detail, FileResumedText(0));
         Feed(70, 71);
-        CatchUpSinks(false);
+        TestSession().sinks().catchUp(false);
         EXPECT_EQ(FirstValues(file), Range(c.headerAfter ? 0 : 10, 71));
         EXPECT_EQ(ReadFileBytes(file).rfind("\tData Monitoring Results", 0) == 0, c.headerAfter);
         EXPECT_EQ(eventsOf(LinkEventKind::FileError).size(), 1u);
-        EXPECT_EQ(OutputFileTroubleOf(1).episodes, 1);
-        EXPECT_EQ(OutputFileTroubleOf(1).rowsLost, 0u);
+        EXPECT_EQ(TestSession().outputFiles().troubleOf(1).episodes, 1);
+        EXPECT_EQ(TestSession().outputFiles().troubleOf(1).rowsLost, 0u);
     }
 }
 
@@ -204,12 +205,12 @@ TEST_F(OutputFileWriterTest, rowsStillWaitingAtTheEndAreCountedAsLost)
     const TemporaryDirectory dir;
     UseFile(dir.file("missing/s1.dat"), false);
     Feed(0, 5);
-    CatchUpSinks(true);
-    EXPECT_EQ(OutputFileTroubleOf(1).episodes, 1);
-    EXPECT_EQ(OutputFileTroubleOf(1).rowsLost, 5u);
+    TestSession().sinks().catchUp(true);
+    EXPECT_EQ(TestSession().outputFiles().troubleOf(1).episodes, 1);
+    EXPECT_EQ(TestSession().outputFiles().troubleOf(1).rowsLost, 5u);
     EXPECT_TRUE(eventsOf(LinkEventKind::FileResumed).empty());
-    StartSinks();
-    EXPECT_EQ(OutputFileTroubleOf(1).rowsLost, 0u);
+    TestSession().sinks().start();
+    EXPECT_EQ(TestSession().outputFiles().troubleOf(1).rowsLost, 0u);
 }
 
 TEST(PendingRows, rowsKeepTheirOrderPerSlotAndTheBoundDropsTheNewest)

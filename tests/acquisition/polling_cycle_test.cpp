@@ -8,6 +8,7 @@
 #include "ui/callback_table.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QTimer>
 

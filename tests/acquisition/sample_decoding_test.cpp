@@ -1,6 +1,7 @@
 // Decoding a data payload into signed 16-bit words, low byte first.
 #include "acquisition/acquisition.h"
 #include "link/link_state.h"
+#include "support/test_session.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(SampleDecoding, wordsAreSignedLowByteFirstAndTheRestIsZero)
         SCOPED_TRACE(c.what);
         DecodedWords().fill(99);
         ReceivePayloadBytes(c.payload);
-        DecodePayloadWords(kSlot);
+        DecodePayloadWords(TestSession(), kSlot);
         for (int i = 0; i < kDecodedWordCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
             const std::int16_t expected = at < c.words.size() ? c.words[at] : 0;
@@ -58,7 +59,7 @@ TEST(SampleDecoding, aFullPayloadFillsItsWordsAndNoMore)
         payload.push_back(static_cast<std::uint8_t>(i >> 8));
     }
     ReceivePayloadBytes(payload);
-    DecodePayloadWords(kSlot);
+    DecodePayloadWords(TestSession(), kSlot);
     for (int i = 0; i < kDecodedWordCount; ++i)
         ASSERT_EQ(DecodedWords()[static_cast<std::size_t>(i)], i < 508 ? i : 0) << "word " << i;
 }

@@ -8,6 +8,7 @@
 #include "support/panel_set_fixture.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -6,6 +6,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -52,12 +53,12 @@ TEST(Startup, showsTheMainWindowOnItsFirstPageReadyToStartARun)
     EXPECT_EQ(Dimmed(MENUBAR_RUN_STOP), 1);
     EXPECT_FALSE(ProgramDirectory().empty());
     // Readings of a run reach the output files and the value displays.
-    EXPECT_TRUE(SinkAttached(OutputFileSink()));
-    EXPECT_TRUE(SinkAttached(ValueDisplaySink()));
+    EXPECT_TRUE(WindowSession().sinks().attached(WindowSession().outputFiles()));
+    EXPECT_TRUE(WindowSession().sinks().attached(ValueDisplaySink()));
 
     ShutDownQuarvel();
-    EXPECT_FALSE(SinkAttached(OutputFileSink()));
-    EXPECT_FALSE(SinkAttached(ValueDisplaySink()));
+    EXPECT_FALSE(WindowSession().sinks().attached(WindowSession().outputFiles()));
+    EXPECT_FALSE(WindowSession().sinks().attached(ValueDisplaySink()));
     EXPECT_EQ(Panels().mainPanel, 0);
     const QWidget* gone = window.data();
     EXPECT_TRUE(gone == nullptr || !gone->isVisible());

@@ -13,6 +13,7 @@
 #include "support/panel_set_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_files.h"
+#include "ui/window_session.h"
 
 #include <QDir>
 
@@ -117,7 +118,7 @@ TEST_F(ConfigFilePanels, loadFillsThePanelsAndTheCopies)
     ExpectCopiesOf(record);
 
     SetInitialConfigRecord();
-    Links() = LinkState{};
+    ResetLinkState(Links());
     TheRunRecord() = RunRecord{};
     LoadConfigurationFile();
     EXPECT_EQ(ReadConfigRecord(), record);

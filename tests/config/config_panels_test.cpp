@@ -19,6 +19,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -250,9 +251,9 @@ TEST_F(ConfigPanelsTest, comPortsFileIsReadOncePerRunOfTheRulesAndBounded)
     ComPortsDir dir;
     dir.map(7, "/dev/ttyUSB3");
     Load(WithSensor(2, 1, 0));
-    const int before = ComPortsFileReads();
+    const int before = Links().serial.comPorts().fileReads();
     ApplyConfigurationRules();
-    EXPECT_EQ(ComPortsFileReads() - before, 1);
+    EXPECT_EQ(Links().serial.comPorts().fileReads() - before, 1);
     EXPECT_EQ(ControlWidget(display(2), PAGEPC4_COMPORT)->toolTip().toStdString(),
               "COM7 = /dev/ttyUSB3");
 
@@ -535,7 +536,7 @@ TEST_F(ConfigPanelsTest, closingTheProductParameterPanelClosesEveryOpenLink)
     SetTcpSlot(5, sim.tcpPort(2));
     ASSERT_EQ(OpenSlot(2), 0);
     ASSERT_EQ(OpenSlot(5), 0);
-    ASSERT_GE(GetInQLen(3), 0);
+    ASSERT_GE(GetInQLen(Links().serial, 3), 0);
     ASSERT_EQ(SlotOf(5).connected, 1);
 
     ScriptedDialogs dialogs;
@@ -543,7 +544,7 @@ TEST_F(ConfigPanelsTest, closingTheProductParameterPanelClosesEveryOpenLink)
     dialogs.expectMessage();
     PanelWidget(panels().productParameter)->close();
 
-    EXPECT_EQ(GetInQLen(3), kComPortNotOpen);
+    EXPECT_EQ(GetInQLen(Links().serial, 3), kComPortNotOpen);
     EXPECT_EQ(SlotOf(5).connected, 0);
     EXPECT_TRUE(sim.waitForLine("event 2 closed"));
     ASSERT_EQ(dialogs.shown().size(), 1U);

@@ -9,6 +9,7 @@
 #include "support/sensor_sim.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -217,7 +218,7 @@ TEST_F(ConnectionPanelTest, serialTrialShowsTheCheckTextAndKeepsThePortOpen)
     EXPECT_EQ(Text(panel(), COMCONFP_STATUS), "Serial 5");
     EXPECT_EQ(SlotOf(0).comPort, kComPort);
     EXPECT_EQ(SlotOf(0).baudRateIndex, 2);
-    EXPECT_GE(GetInQLen(kComPort), 0); // still open
+    EXPECT_GE(GetInQLen(Links().serial, kComPort), 0); // still open
 }
 
 // A sensor that never answers: "TIMEOUT" after the stream stop and the check

@@ -11,6 +11,7 @@
 #include "support/sensor_sim.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ protected:
 int PollOn(int slot)
 {
     Links().currentSlot = slot;
-    BuildRequest(kCommandPoll, 0, 0, 0);
-    return ExchangeRequest(8);
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
+    return ExchangeRequest(Links(), 8);
 }
 
 } // namespace

@@ -9,6 +9,19 @@
 
 namespace {
 
+// The request buffer and word table the tests build into.
+RequestBytes& RequestBuffer()
+{
+    static RequestBytes buffer{};
+    return buffer;
+}
+
+PayloadWordTable& TestWords()
+{
+    static PayloadWordTable words{};
+    return words;
+}
+
 std::vector<std::uint8_t> RequestHeaderBytes()
 {
     const auto& buf = RequestBuffer();
@@ -17,7 +30,7 @@ std::vector<std::uint8_t> RequestHeaderBytes()
 
 // Restores the word table that a test filled.
 struct WordTableGuard {
-    ~WordTableGuard() { PayloadWords().fill(0); }
+    ~WordTableGuard() { TestWords().fill(0); }
 };
 
 } // namespace
@@ -57,7 +70,7 @@ TEST(BuildRequest, requestsOnTheWire)
         {kCommandPauseContinue, 1, 0, {0x55, 0x32, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x54}},
     };
     for (const Case& c : cases) {
-        BuildRequest(c.command, c.wordCount, c.parameter, 0);
+        BuildRequest(RequestBuffer(), c.command, c.wordCount, c.parameter, 0, TestWords());
         EXPECT_EQ(RequestHeaderBytes(), c.wire) << int{c.command} << "/" << c.parameter;
         ReplyHeader header;
         EXPECT_EQ(CheckReplyHeader(RequestBuffer().data(), header), 1);
@@ -67,10 +80,10 @@ TEST(BuildRequest, requestsOnTheWire)
 TEST(BuildRequest, payloadFromWordTableOrWordCount)
 {
     WordTableGuard guard;
-    PayloadWords()[0] = 0x0201;
-    PayloadWords()[1] = 0x0403;
+    TestWords()[0] = 0x0201;
+    TestWords()[1] = 0x0403;
 
-    BuildRequest(0x10, 2, 0, 4);
+    BuildRequest(RequestBuffer(), 0x10, 2, 0, 4, TestWords());
     const auto& buf = RequestBuffer();
     EXPECT_EQ(buf[4], 4);
     EXPECT_EQ((std::vector<std::uint8_t>{buf[8], buf[9], buf[10], buf[11]}),
@@ -78,7 +91,7 @@ TEST(BuildRequest, payloadFromWordTableOrWordCount)
     EXPECT_EQ(buf[6], FrameChecksum(buf.data(), 8, 4));
     EXPECT_EQ(FrameChecksum(buf.data(), 0, 8), 0);
 
-    BuildRequest(kCommandWordCountPayload, 0x1234, 0, 2);
+    BuildRequest(RequestBuffer(), kCommandWordCountPayload, 0x1234, 0, 2, TestWords());
     EXPECT_EQ(buf[8], 0x34);
     EXPECT_EQ(buf[9], 0x12);
     EXPECT_EQ(buf[6], FrameChecksum(buf.data(), 8, 2));
@@ -89,9 +102,9 @@ TEST(BuildRequest, payloadFromWordTableOrWordCount)
 TEST(BuildRequest, hugeArgumentsStayInsideThePayloadArea)
 {
     WordTableGuard guard;
-    std::fill(PayloadWords().begin(), PayloadWords().end(), std::uint16_t{0xA5A5});
+    std::fill(TestWords().begin(), TestWords().end(), std::uint16_t{0xA5A5});
     for (const std::uint8_t command : {std::uint8_t{0x01}, kCommandWordCountPayload}) {
-        BuildRequest(command, 0xFFFF, 0x1234, 0xFFFF);
+        BuildRequest(RequestBuffer(), command, 0xFFFF, 0x1234, 0xFFFF, TestWords());
         const auto& buf = RequestBuffer();
         EXPECT_EQ(buf[4], 0xFF);
         EXPECT_EQ(buf[5], 0xFF); // the header carries the length as given

@@ -8,6 +8,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -6,6 +6,7 @@
 #include "link/transport.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "ui/window_session.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ public:
 
 int Poll()
 {
-    BuildRequest(kCommandPoll, 0, 0, 0);
-    return ExchangeRequest(8);
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
+    return ExchangeRequest(Links(), 8);
 }
 
 class ExchangeTest : public ::testing::TestWithParam<Via> {};
@@ -85,7 +86,7 @@ TEST_P(ExchangeTest, replyWithoutPayloadIsCompleteAfterItsHeader)
     ASSERT_TRUE(sensor.sim->isReady()) << sensor.sim->startError().toStdString();
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
-    EXPECT_EQ(StopStreamExchange(), 1);
+    EXPECT_EQ(StopStreamExchange(Links()), 1);
     EXPECT_EQ(SlotOf(kSlot).replyHeader.command, kCommandStream);
     EXPECT_EQ(SlotOf(kSlot).replyHeader.payloadLength, 0);
 }
@@ -108,7 +109,7 @@ TEST_P(ExchangeTest, checkConnectionTakesTheCheckText)
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
     Links().currentSlot = kSlot;
-    CheckSensor();
+    CheckSensor(Links());
     EXPECT_EQ(TheExchangeState().checkResult, 1);
     EXPECT_EQ(TheExchangeState().checkText, "Pump 7");
 }
@@ -135,7 +136,7 @@ TEST_P(BadReplyTest, failsTheExchange)
     ASSERT_TRUE(sensor.sim->isReady()) << sensor.sim->startError().toStdString();
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
-    ASSERT_EQ(StopStreamExchange(), 1); // a good header: command 30, no payload
+    ASSERT_EQ(StopStreamExchange(Links()), 1); // a good header: command 30, no payload
     EXPECT_EQ(Poll(), -1);
     const ReplyHeader& record = SlotOf(kSlot).replyHeader;
     if (bad.headerGood) {

@@ -1,3 +1,5 @@
+#include "core/readings/reading_sinks.h"
+#include "core/runtime/clock.h"
 #include "link/link_errors.h"
 #include "link/link_state.h"
 
@@ -57,14 +59,15 @@ TEST(LinkErrorTexts, tcpStatusesSelectTheirTextsWithTrailingBlanks)
 
 TEST(LinkDefaults, slotZeroOnComOneAt115200AndNothingConnected)
 {
-    Links() = LinkState{};
-    Links().currentSlot = 5;
-    for (SlotLink& slot : Links().slot)
+    SinkList sinks(SystemClock());
+    LinkState links(sinks, SystemClock());
+    links.currentSlot = 5;
+    for (SlotLink& slot : links.slot)
         slot.connected = 1;
-    SetLinkDefaults();
-    EXPECT_EQ(Links().currentSlot, 0);
-    EXPECT_EQ(Links().slot[0].comPort, 1);
-    EXPECT_EQ(Links().slot[0].baudRateIndex, 4);
-    for (const SlotLink& slot : Links().slot)
+    SetLinkDefaults(links);
+    EXPECT_EQ(links.currentSlot, 0);
+    EXPECT_EQ(links.slot[0].comPort, 1);
+    EXPECT_EQ(links.slot[0].baudRateIndex, 4);
+    for (const SlotLink& slot : links.slot)
         EXPECT_EQ(slot.connected, 0);
 }

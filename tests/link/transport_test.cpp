@@ -11,6 +11,7 @@
 #include "link/transport.h"
 #include "support/link_test_support.h"
 #include "support/sensor_sim.h"
+#include "ui/window_session.h"
 
 #include <QTcpServer>
 
@@ -111,7 +112,7 @@ TEST_F(TransportTest, connectionUnderTestDisconnectsEverySensorSlot)
     EXPECT_EQ(SlotOf(2).connected, 0);
     EXPECT_EQ(SlotOf(5).connected, 0);
     EXPECT_TRUE(sim.waitForLine("event 2 closed"));
-    EXPECT_EQ(ClientTCPWrite(SlotOf(5).tcpHandle, RequestBuffer().data(), 8, 100),
+    EXPECT_EQ(ClientTCPWrite(Links().tcp, SlotOf(5).tcpHandle, Links().request.data(), 8, 100),
               kTcpNoConnectionEstablished);
 }
 
@@ -128,10 +129,11 @@ TEST_F(TransportTest, broadcastReachesActiveSlotsOnly)
         ASSERT_EQ(OpenSlot(slot), 0) << slot;
     SlotOf(8).active = 0;
 
-    BuildRequest(kCommandPoll, 0, 0, 0);
-    BroadcastRequest();
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
+    BroadcastRequest(Links());
     EXPECT_TRUE(ProcessEventsUntil([] {
-        return SlotOf(1).receiveCount == kPollReplyBytes && GetInQLen(3) == kPollReplyBytes;
+        return SlotOf(1).receiveCount == kPollReplyBytes &&
+               GetInQLen(Links().serial, 3) == kPollReplyBytes;
     }));
     const auto counts = sim.counts();
     EXPECT_EQ(counts.at(1).requests, 1);
@@ -147,7 +149,7 @@ TEST_F(TransportTest, closeAllLinksStopsAStreamOnlyInRecordModeTwo)
         SetTcpSlot(3, sim.tcpPort(1));
         ASSERT_EQ(OpenSlot(3), 0);
         TheRunState().recordMode = static_cast<std::uint16_t>(mode);
-        CloseAllLinks(1);
+        CloseAllLinks(WindowSession(), 1);
         EXPECT_EQ(SlotOf(3).connected, 0);
         EXPECT_TRUE(sim.waitForLine("event 1 closed"));
         EXPECT_EQ(sim.counts().at(1).requests, mode == 2 ? 1 : 0) << "record mode " << mode;
@@ -163,9 +165,9 @@ constexpr int kSurplus = kPolls * kPollReplyBytes - kReceiveBufferSize;
 
 void SendPolls(std::uint32_t handle)
 {
-    BuildRequest(kCommandPoll, 0, 0, 0);
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
     for (int i = 0; i < kPolls; ++i)
-        ClientTCPWrite(handle, RequestBuffer().data(), 8, 3000);
+        ClientTCPWrite(Links().tcp, handle, Links().request.data(), 8, 3000);
 }
 
 } // namespace
@@ -184,32 +186,33 @@ TEST_F(TransportTest, bytesWaitingOnTheConversationAreTakenWhenAStepNeedsThem)
 
     link.connected = 0;
     SendPolls(link.tcpHandle);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return ClientTCPBytesWaiting(link.tcpHandle) == kPolls * kPollReplyBytes; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ClientTCPBytesWaiting(Links().tcp, link.tcpHandle) == kPolls * kPollReplyBytes;
+    }));
     EXPECT_EQ(link.receiveCount, 0);
 
     link.connected = 1;
-    ResetReceiveCount(1);
+    ResetReceiveCount(Links(), 1);
     ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
     ProcessEventsFor(50);
     EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus);
+    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus);
 
     // Taking one frame keeps what followed it at the front. A count that
     // holds the next step stays as it is; one that does not takes what waits.
     const std::uint8_t secondFrameStart = link.receiveBuffer[kPollReplyBytes];
-    ConsumeFrame(1, kPollReplyBytes);
+    ConsumeFrame(Links(), 1, kPollReplyBytes);
     EXPECT_EQ(link.receiveBuffer[0], secondFrameStart);
-    TransportOf(1)->refreshCount(1, kFrameHeaderSize);
+    TransportOf(Links(), 1)->refreshCount(Links(), 1, kFrameHeaderSize);
     EXPECT_EQ(link.receiveCount, kReceiveBufferSize - kPollReplyBytes);
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus);
-    TransportOf(1)->refreshCount(1, kReceiveBufferSize);
+    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus);
+    TransportOf(Links(), 1)->refreshCount(Links(), 1, kReceiveBufferSize);
     EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), kSurplus - kPollReplyBytes);
+    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus - kPollReplyBytes);
     ReplyHeader header;
     EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
 
-    ResetReceiveCount(1);
+    ResetReceiveCount(Links(), 1);
     EXPECT_TRUE(
         ProcessEventsUntil([&] { return link.receiveCount == kSurplus - kPollReplyBytes; }));
     EXPECT_EQ(sim.counts().at(1).requests, kPolls);
@@ -225,17 +228,17 @@ TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
     ASSERT_EQ(OpenSlot(1), 0);
     SlotLink& link = SlotOf(1);
 
-    HoldSlotDataReady(true);
+    HoldSlotDataReady(Links(), true);
     SendPolls(link.tcpHandle);
     ASSERT_TRUE(ProcessEventsUntil([&] { return sim.counts().at(1).requests == kPolls; }));
     ProcessEventsFor(100);
     EXPECT_EQ(link.receiveCount, 0);
-    EXPECT_EQ(ClientTCPBytesWaiting(link.tcpHandle), 0);
+    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), 0);
 
-    HoldSlotDataReady(false);
+    HoldSlotDataReady(Links(), false);
     ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
-    EXPECT_TRUE(
-        ProcessEventsUntil([&] { return ClientTCPBytesWaiting(link.tcpHandle) == kSurplus; }));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return ClientTCPBytesWaiting(Links().tcp, link.tcpHandle) == kSurplus; }));
 }
 
 // When the far end of a serial link disappears the port is closed on its first
@@ -249,11 +252,11 @@ TEST_F(TransportTest, serialFarEndDisappearingClosesThePort)
     SetSerialSlot(1, 4);
     ASSERT_EQ(OpenSlot(1), 0);
 
-    BuildRequest(kCommandPoll, 0, 0, 0);
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
     Links().currentSlot = 1;
-    EXPECT_EQ(ExchangeRequest(8), 1); // the one frame before the link goes
-    ASSERT_TRUE(ProcessEventsUntil([] { return GetInQLen(4) == kComPortNotOpen; }));
-    EXPECT_GT(GetComStat(4) & kComErrDeviceLost, 0);
-    EXPECT_EQ(GetComStat(4), kComPortNotOpen);
-    EXPECT_EQ(ComWrt(4, RequestBuffer().data(), 8), kComPortNotOpen);
+    EXPECT_EQ(ExchangeRequest(Links(), 8), 1); // the one frame before the link goes
+    ASSERT_TRUE(ProcessEventsUntil([] { return GetInQLen(Links().serial, 4) == kComPortNotOpen; }));
+    EXPECT_GT(GetComStat(Links().serial, 4) & kComErrDeviceLost, 0);
+    EXPECT_EQ(GetComStat(Links().serial, 4), kComPortNotOpen);
+    EXPECT_EQ(ComWrt(Links().serial, 4, Links().request.data(), 8), kComPortNotOpen);
 }

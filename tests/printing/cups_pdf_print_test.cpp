@@ -8,6 +8,7 @@
 #include "support/scripted_dialogs.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDir>
 #include <QFile>

@@ -24,6 +24,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -479,7 +480,7 @@ TEST_F(RunControlTest, fullDiskDuringTheRunIsToldAtOnceAndItsLossAfterTheRun)
         .when(After(300), [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
     EXPECT_TRUE(script.play());
 
-    const OutputFileTrouble trouble = OutputFileTroubleOf(1);
+    const OutputFileTrouble trouble = WindowSession().outputFiles().troubleOf(1);
     EXPECT_EQ(trouble.episodes, 1);
     EXPECT_GT(trouble.rowsLost, 0u);
     EXPECT_EQ(static_cast<double>(RowCount(file)) + static_cast<double>(trouble.rowsLost),

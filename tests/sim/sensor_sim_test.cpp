@@ -3,6 +3,7 @@
 // opened with QSerialPort, replies read back byte by byte.
 #include "core/frame/frame.h"
 #include "support/sensor_sim.h"
+#include "ui/window_session.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -65,8 +66,9 @@ bool ParseGoodFrames(const QByteArray& bytes, std::vector<Frame>& frames)
 
 void SendRequest(QIODevice& device, std::uint8_t command, std::uint16_t parameter = 0)
 {
-    BuildRequest(command, 0, parameter, 0);
-    device.write(reinterpret_cast<const char*>(RequestBuffer().data()), kFrameHeaderSize);
+    RequestBytes request{};
+    BuildRequest(request, command, 0, parameter, 0);
+    device.write(reinterpret_cast<const char*>(request.data()), kFrameHeaderSize);
     device.waitForBytesWritten(1000);
 }
 
@@ -260,8 +262,8 @@ TEST_P(SimOverLink, garbageAndBadRequestsAreSkippedUntilAGoodHeader)
 {
     Start({});
     QByteArray noise("\x01\x55\x02", 3);
-    BuildRequest(kCommandPoll, 0, 0, 0);
-    QByteArray badRequest(reinterpret_cast<const char*>(RequestBuffer().data()), kFrameHeaderSize);
+    BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
+    QByteArray badRequest(reinterpret_cast<const char*>(Links().request.data()), kFrameHeaderSize);
     badRequest[7] = static_cast<char>(badRequest[7] ^ 0x01);
     link->write(noise + badRequest);
     SendRequest(*link, kCommandPoll);

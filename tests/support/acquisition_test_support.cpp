@@ -7,6 +7,7 @@
 #include "link/transport.h"
 #include "ui/panel_ids.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,7 +43,7 @@ SimulatedSlots::~SimulatedSlots()
 
 RunOutputFiles::RunOutputFiles(int slotCount)
 {
-    AttachSink(OutputFileSink());
+    WindowSession().sinks().attach(WindowSession().outputFiles());
     RunRecord& record = TheRunRecord();
     record = RunRecord{};
     record.saveData = 1;
@@ -55,13 +56,13 @@ RunOutputFiles::RunOutputFiles(int slotCount)
             QDir(dir_.path()).filePath(QStringLiteral("slot%1.txt").arg(s)).toStdString();
         QFile file(QString::fromStdString(record.outputFilePath[index]));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                    WriteOutputHeader(file, record.sensorName[index]));
+                    WriteOutputHeader(file, TheRunRecord(), record.sensorName[index]));
     }
 }
 
 RunOutputFiles::~RunOutputFiles()
 {
-    DetachSink(OutputFileSink());
+    WindowSession().sinks().detach(WindowSession().outputFiles());
     TheRunRecord() = RunRecord{};
 }
 
@@ -122,9 +123,9 @@ bool RunCycle(const std::function<bool()>& watch, int deadlineMs)
     });
     watcher.start();
     if (TheRunState().recordMode == kRecordModeStream)
-        RunStreamCycle();
+        RunStreamCycle(WindowSession());
     else
-        RunPollingCycle();
+        RunPollingCycle(WindowSession());
     watcher.stop();
     return inTime;
 }

@@ -8,6 +8,7 @@
 #include "link/transport.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 void ResetLinks()
 {
-    ResetLinkState();
+    ResetLinkState(Links());
     TheRunState() = RunState{};
 }
 
@@ -62,9 +63,9 @@ int OpenSlot(int slot)
 {
     Links().currentSlot = slot;
     if (SlotOf(slot).protocol == kProtocolTcp)
-        OpenTcpLink();
+        OpenTcpLink(Links());
     else
-        OpenSerialLink();
+        OpenSerialLink(Links());
     return Links().lastLinkStatus;
 }
 

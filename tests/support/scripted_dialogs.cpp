@@ -109,7 +109,8 @@ int ScriptedDialogs::fileSelect(const FileSelectRequest& request, std::string& p
 int ScriptedDialogs::dirSelect(const std::string& defaultDirectory, const std::string& title,
                                bool /*allowCancel*/, bool /*allowMakeDirectory*/, std::string& path)
 {
-    shown_.push_back({Kind::DirSelect, title, title, {}, defaultDirectory});
+    Shown shown{Kind::DirSelect, title, title, FileSelectRequest{}, defaultDirectory};
+    shown_.push_back(std::move(shown));
     Expected e;
     if (!take(Kind::DirSelect, title, defaultDirectory, e))
         return VAL_NO_DIRECTORY_SELECTED;

@@ -9,6 +9,7 @@
 #include "trends/trend_window.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
+#include "ui/window_session.h"
 
 #include <QAction>
 #include <QChart>

@@ -1,5 +1,7 @@
 #include "acquisition/events/event_log.h"
 
+#include "core/runtime/clock.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -7,23 +9,6 @@
 #include <memory>
 
 namespace {
-
-struct EventLog {
-    std::string path;
-    std::unique_ptr<QFile> file;
-    bool writesWhole = true;
-    bool echo = false;
-    std::array<std::string, 9> names;
-    std::deque<EventRecord> recent;
-    std::uint64_t count = 0;
-    std::function<void(const EventRecord&)> listener;
-};
-
-EventLog& TheEventLog()
-{
-    static EventLog log;
-    return log;
-}
 
 std::string Flattened(const std::string& text)
 {
@@ -49,16 +34,6 @@ std::string TimeText(std::chrono::system_clock::time_point time)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
-void WriteToFile(const std::string& lineWithEnd)
-{
-    EventLog& log = TheEventLog();
-    if (QFile* file = log.file.get()) {
-        const auto size = static_cast<qint64>(lineWithEnd.size());
-        if (file->write(lineWithEnd.data(), size) != size)
-            log.writesWhole = false;
-    }
-}
-
 bool ValidSlot(int slot)
 {
     return slot >= 1 && slot <= 8;
@@ -66,12 +41,13 @@ bool ValidSlot(int slot)
 
 } // namespace
 
-std::string EventText(const std::string& kind, int sensor, const std::string& detail)
+std::string EventText(const std::array<std::string, 9>& names, const std::string& kind, int sensor,
+                      const std::string& detail)
 {
     std::string text;
     if (ValidSlot(sensor)) {
         text = "Sensor " + std::to_string(sensor);
-        const std::string& name = TheEventLog().names[static_cast<std::size_t>(sensor)];
+        const std::string& name = names[static_cast<std::size_t>(sensor)];
         if (!name.empty())
             text += " (" + name + ")";
         text += ": ";
@@ -82,57 +58,68 @@ std::string EventText(const std::string& kind, int sensor, const std::string& de
     return Flattened(text);
 }
 
-std::string EventLine(const std::string& text)
+EventLog::EventLog(const Clock& clock) : clock_(clock) {}
+
+EventLog::~EventLog() = default;
+
+void EventLog::writeToFile(const std::string& lineWithEnd)
 {
-    return TimeText(std::chrono::system_clock::now()) + " " + Flattened(text);
+    if (QFile* file = file_.get()) {
+        const auto size = static_cast<qint64>(lineWithEnd.size());
+        if (file->write(lineWithEnd.data(), size) != size)
+            writesWhole_ = false;
+    }
 }
 
-void AddEvent(const std::string& kind, int sensor, const std::string& detail)
+std::string EventLog::text(const std::string& kind, int sensor, const std::string& detail) const
 {
-    EventLog& log = TheEventLog();
+    return EventText(names_, kind, sensor, detail);
+}
+
+std::string EventLog::line(const std::string& text) const
+{
+    return TimeText(clock_.now()) + " " + Flattened(text);
+}
+
+void EventLog::add(const std::string& kind, int sensor, const std::string& detail)
+{
     EventRecord event;
-    event.time = std::chrono::system_clock::now();
+    event.time = clock_.now();
     event.kind = kind;
     event.sensor = ValidSlot(sensor) ? sensor : 0;
     event.detail = detail;
-    event.line = TimeText(event.time) + " " + EventText(kind, sensor, detail);
+    event.line = TimeText(event.time) + " " + text(kind, sensor, detail);
 
-    const std::string line = event.line + "\n";
-    if (log.echo) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
+    const std::string lineWithEnd = event.line + "\n";
+    if (echo_) {
+        std::fwrite(lineWithEnd.data(), 1, lineWithEnd.size(), stderr);
         std::fflush(stderr);
     }
-    WriteToFile(line);
-    log.recent.push_back(std::move(event));
-    if (log.recent.size() > kRecentEventLimit)
-        log.recent.pop_front();
-    ++log.count;
-    if (log.listener)
-        log.listener(log.recent.back());
+    writeToFile(lineWithEnd);
+    recent_.push_back(std::move(event));
+    if (recent_.size() > kRecentEventLimit)
+        recent_.pop_front();
+    ++count_;
+    if (listener_)
+        listener_(recent_.back());
 }
 
-void LogEvent(const std::string& text)
+void EventLog::log(const std::string& text)
 {
-    AddEvent({}, 0, text);
+    add({}, 0, text);
 }
 
-void SetEventSensorName(int slot, const std::string& name)
+void EventLog::setSensorName(int slot, const std::string& name)
 {
     if (ValidSlot(slot))
-        TheEventLog().names[static_cast<std::size_t>(slot)] = name;
+        names_[static_cast<std::size_t>(slot)] = name;
 }
 
-void SetEventEcho(bool toStandardError)
+bool EventLog::openFile(const std::string& path, std::string& error)
 {
-    TheEventLog().echo = toStandardError;
-}
-
-bool OpenEventFile(const std::string& path, std::string& error)
-{
-    EventLog& log = TheEventLog();
-    log.file.reset();
-    log.path = path;
-    log.writesWhole = true;
+    file_.reset();
+    path_ = path;
+    writesWhole_ = true;
     if (path.empty())
         return true;
     auto file = std::make_unique<QFile>(QString::fromStdString(path));
@@ -140,71 +127,52 @@ bool OpenEventFile(const std::string& path, std::string& error)
         error = "Can not open the event file " + path + ": " + file->errorString().toStdString();
         return false;
     }
-    log.file = std::move(file);
+    file_ = std::move(file);
     return true;
 }
 
-void ReopenEventFile()
+void EventLog::reopenFile()
 {
-    const std::string path = TheEventLog().path;
+    const std::string path = path_;
     if (path.empty())
         return;
     std::string error;
-    if (OpenEventFile(path, error))
-        LogEvent("Event file reopened: " + path);
+    if (openFile(path, error))
+        log("Event file reopened: " + path);
     else
-        LogEvent(error);
+        log(error);
 }
 
-void CloseEventFile()
+void EventLog::closeFile()
 {
-    TheEventLog().file.reset();
-    TheEventLog().path.clear();
+    file_.reset();
+    path_.clear();
 }
 
-bool EventFileWritesWhole()
+void EventLog::writeSince(std::uint64_t count)
 {
-    return TheEventLog().writesWhole;
-}
-
-const std::deque<EventRecord>& RecentEvents()
-{
-    return TheEventLog().recent;
-}
-
-std::uint64_t EventCount()
-{
-    return TheEventLog().count;
-}
-
-void WriteEventsSince(std::uint64_t count)
-{
-    const EventLog& log = TheEventLog();
-    if (count >= log.count)
+    if (count >= count_)
         return;
-    const std::uint64_t wanted = log.count - count;
-    const std::size_t kept = log.recent.size();
+    const std::uint64_t wanted = count_ - count;
+    const std::size_t kept = recent_.size();
     const std::size_t first = wanted >= kept ? 0 : kept - static_cast<std::size_t>(wanted);
     for (std::size_t i = first; i < kept; ++i)
-        WriteToFile(log.recent[i].line + "\n");
+        writeToFile(recent_[i].line + "\n");
 }
 
-void SetEventListener(std::function<void(const EventRecord&)> listener)
+void EventLog::forget()
 {
-    TheEventLog().listener = std::move(listener);
-}
-
-void ForgetEvents()
-{
-    EventLog& log = TheEventLog();
-    const bool echo = log.echo;
-    log = EventLog{};
-    log.echo = echo;
+    closeFile();
+    writesWhole_ = true;
+    names_ = {};
+    recent_.clear();
+    count_ = 0;
+    listener_ = nullptr;
 }
 
 void EventLogSink::setSensorName(int slot, const std::string& name)
 {
-    SetEventSensorName(slot, name);
+    log_.setSensorName(slot, name);
 }
 
 void EventLogSink::takeReading(const Reading& reading)
@@ -260,27 +228,26 @@ void EventLogSink::takeLinkEvent(const LinkEvent& event)
     }
     if (event.kind == LinkEventKind::Lost && slotEvent) {
         lost_[i] = true;
-        lostAt_[i] = std::chrono::system_clock::now();
+        lostAt_[i] = event.time;
     }
     if (event.kind == LinkEventKind::Connected && slotEvent && lost_[i]) {
         lost_[i] = false;
-        const double away =
-            std::chrono::duration<double>(std::chrono::system_clock::now() - lostAt_[i]).count();
+        const double away = std::chrono::duration<double>(event.time - lostAt_[i]).count();
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", away);
         std::string detail = "back after " + std::string(seconds) + " s";
         if (!event.detail.empty())
             detail = event.detail + ", " + detail;
-        AddEvent("reconnected", event.slot, detail);
+        log_.add("reconnected", event.slot, detail);
         return;
     }
-    AddEvent(LinkEventKindText(event.kind), event.slot, event.detail);
+    log_.add(LinkEventKindText(event.kind), event.slot, event.detail);
 }
 
 void EventLogSink::countBadFrame(const LinkEvent& event)
 {
     if (!ValidSlot(event.slot)) {
-        AddEvent(LinkEventKindText(event.kind), event.slot, event.detail);
+        log_.add(LinkEventKindText(event.kind), event.slot, event.detail);
         return;
     }
     BadFrames& bad =
@@ -290,20 +257,20 @@ void EventLogSink::countBadFrame(const LinkEvent& event)
         return;
     }
     bad.counting = true;
-    bad.since = std::chrono::steady_clock::now();
+    bad.since = log_.clock().seconds();
     bad.more = 0;
-    AddEvent(LinkEventKindText(event.kind), event.slot, event.detail);
+    log_.add(LinkEventKindText(event.kind), event.slot, event.detail);
 }
 
 void EventLogSink::writeCounts(bool all)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const double now = log_.clock().seconds();
     for (int s = 1; s <= 8; ++s) {
         for (int k = 0; k < 2; ++k) {
             BadFrames& bad = bad_[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
             if (!bad.counting)
                 continue;
-            const double age = std::chrono::duration<double>(now - bad.since).count();
+            const double age = now - bad.since;
             if (!all && age < period_)
                 continue;
             if (bad.more > 0) {
@@ -311,7 +278,7 @@ void EventLogSink::writeCounts(bool all)
                     k == 0 ? LinkEventKind::BadHeader : LinkEventKind::BadPayload;
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%.0f", age);
-                AddEvent(LinkEventKindText(kind), s,
+                log_.add(LinkEventKindText(kind), s,
                          std::to_string(bad.more) + " more in the last " + seconds + " s");
             }
             bad = BadFrames{};

@@ -49,22 +49,16 @@ std::uint8_t FrameChecksum(const std::uint8_t* bytes, int start, int count)
     return FrameChecksumWithInit(kFrameChecksumInit, bytes, start, count);
 }
 
-std::array<std::uint8_t, kRequestBufferSize>& RequestBuffer()
+const PayloadWordTable& PayloadWords()
 {
-    static std::array<std::uint8_t, kRequestBufferSize> buffer{};
-    return buffer;
-}
-
-std::array<std::uint16_t, kPayloadWordTableSize>& PayloadWords()
-{
-    static std::array<std::uint16_t, kPayloadWordTableSize> words{};
+    static const PayloadWordTable words{};
     return words;
 }
 
-void BuildRequest(std::uint8_t command, std::uint16_t wordCount, std::uint16_t parameter,
-                  std::uint16_t payloadLength)
+void BuildRequest(RequestBytes& buf, std::uint8_t command, std::uint16_t wordCount,
+                  std::uint16_t parameter, std::uint16_t payloadLength,
+                  const PayloadWordTable& words)
 {
-    auto& buf = RequestBuffer();
     buf[0] = kFrameSync;
     buf[1] = command;
     buf[2] = LowByte(parameter);
@@ -78,9 +72,9 @@ void BuildRequest(std::uint8_t command, std::uint16_t wordCount, std::uint16_t p
             buf[9] = HighByte(wordCount);
         } else {
             // Only as many words as the payload area holds are copied.
-            const int words = std::min<int>(wordCount, kPayloadAreaSize / 2);
-            const auto& table = PayloadWords();
-            for (int i = 0; i < words; ++i) {
+            const int count = std::min<int>(wordCount, kPayloadAreaSize / 2);
+            const PayloadWordTable& table = words;
+            for (int i = 0; i < count; ++i) {
                 const auto at = static_cast<std::size_t>(kFrameHeaderSize + 2 * i);
                 buf[at] = LowByte(table[static_cast<std::size_t>(i)]);
                 buf[at + 1] = HighByte(table[static_cast<std::size_t>(i)]);

@@ -42,19 +42,22 @@ std::uint8_t FrameChecksumWithInit(std::uint8_t init, const std::uint8_t* bytes,
 // The frame checksum: count bytes from bytes[start]; a count of 0 gives 0xAA.
 std::uint8_t FrameChecksum(const std::uint8_t* bytes, int start, int count);
 
-// The single request buffer shared by every slot: header at 0..7, payload area
-// at 8..1023. Holds the request most recently built.
-std::array<std::uint8_t, kRequestBufferSize>& RequestBuffer();
+// A request buffer: header at 0..7, payload area at 8..1023. Each set of
+// links has one, shared by its slots, holding the request most recently built.
+using RequestBytes = std::array<std::uint8_t, kRequestBufferSize>;
 
-// Words a request payload is taken from. Nothing fills it: it holds zeros.
-std::array<std::uint16_t, kPayloadWordTableSize>& PayloadWords();
+// Words a request payload is taken from.
+using PayloadWordTable = std::array<std::uint16_t, kPayloadWordTableSize>;
+// The program's table: nothing fills it, it holds zeros.
+const PayloadWordTable& PayloadWords();
 
 // Builds a complete request frame in the request buffer. The header carries
 // the payload length as given. Nothing is ever written past the payload area:
 // at most 508 words (1016 bytes) are copied from the word table, and the
 // payload checksum covers at most the 1016 bytes of the area.
-void BuildRequest(std::uint8_t command, std::uint16_t wordCount, std::uint16_t parameter,
-                  std::uint16_t payloadLength);
+void BuildRequest(RequestBytes& buf, std::uint8_t command, std::uint16_t wordCount,
+                  std::uint16_t parameter, std::uint16_t payloadLength,
+                  const PayloadWordTable& words = PayloadWords());
 
 // Checks 8 received header bytes: the checksum over all 8 must be 0, byte 0
 // must be the sync byte and the payload length must fit the 1016 bytes a

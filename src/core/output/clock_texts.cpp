@@ -43,7 +43,7 @@ const ClockTexts& LocalClockTexts(std::chrono::system_clock::time_point time)
         std::int64_t second = 0;
         ClockTexts texts;
     };
-    thread_local Cache cache;
+    thread_local Cache cache; // one per thread: a memo of the last second's texts
     Cache& c = cache;
     if (!c.known || second != c.second) {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(second));

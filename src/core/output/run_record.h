@@ -1,6 +1,6 @@
 // The run record: what a recording run takes at its start and keeps until the
-// next run (run sensor names, output file paths, product parameter copies,
-// save flags). Slot-indexed by sensor slot 1 to 8 (index 0 unused);
+// next run (each acquisition session holds one) (run sensor names, output file paths, product
+// parameter copies, save flags). Slot-indexed by sensor slot 1 to 8 (index 0 unused);
 // parameter-indexed by parameter 1 to 10 (index 0 unused).
 #pragma once
 
@@ -16,5 +16,3 @@ struct RunRecord {
     int saveData = 0;
     std::array<int, 17> dataSave{}; // 1 to 16
 };
-
-RunRecord& TheRunRecord();

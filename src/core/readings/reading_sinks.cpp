@@ -1,87 +1,74 @@
 #include "core/readings/reading_sinks.h"
 
+#include "core/runtime/clock.h"
+
 #include <algorithm>
-#include <cstdint>
-#include <vector>
 
-namespace {
-
-std::vector<ReadingSink*>& Sinks()
+SinkList::SinkList(const Clock& clock) : clock_(&clock)
 {
-    static std::vector<ReadingSink*> sinks;
-    return sinks;
-}
-
-// Counts the changes to the list of sinks.
-std::uint64_t& SinkChanges()
-{
-    static std::uint64_t changes = 0;
-    return changes;
+    sinks_.reserve(kMaxSinks);
 }
 
 // A sink may detach itself or others while it is called: each call walks a
 // copy of the list, taken on the stack so that a reading costs no allocation,
 // and once the list has changed, calls only the sinks still attached.
-template <typename Call> void ForEachSink(Call call)
+template <typename Call> void SinkList::forEach(Call call)
 {
     std::array<ReadingSink*, kMaxSinks> copy{};
-    const std::size_t count = Sinks().size();
-    std::copy(Sinks().begin(), Sinks().end(), copy.begin());
-    const std::uint64_t changes = SinkChanges();
+    const std::size_t count = sinks_.size();
+    std::copy(sinks_.begin(), sinks_.end(), copy.begin());
+    const std::uint64_t changes = changes_;
     for (std::size_t i = 0; i < count; ++i) {
-        if (SinkChanges() == changes || SinkAttached(*copy[i]))
+        if (changes_ == changes || attached(*copy[i]))
             call(*copy[i]);
     }
 }
 
-} // namespace
-
-bool AttachSink(ReadingSink& sink)
+bool SinkList::attach(ReadingSink& sink)
 {
-    if (SinkAttached(sink))
+    if (attached(sink))
         return true;
-    if (Sinks().size() >= kMaxSinks)
+    if (sinks_.size() >= kMaxSinks)
         return false;
-    Sinks().push_back(&sink);
-    ++SinkChanges();
+    sinks_.push_back(&sink);
+    ++changes_;
     return true;
 }
 
-void DetachSink(ReadingSink& sink)
+void SinkList::detach(ReadingSink& sink)
 {
-    if (std::erase(Sinks(), &sink) > 0)
-        ++SinkChanges();
+    if (std::erase(sinks_, &sink) > 0)
+        ++changes_;
 }
 
-void DetachAllSinks()
+void SinkList::detachAll()
 {
-    Sinks().clear();
-    ++SinkChanges();
+    sinks_.clear();
+    ++changes_;
 }
 
-bool SinkAttached(const ReadingSink& sink)
+bool SinkList::attached(const ReadingSink& sink) const
 {
-    const auto& sinks = Sinks();
-    return std::find(sinks.begin(), sinks.end(), &sink) != sinks.end();
+    return std::find(sinks_.begin(), sinks_.end(), &sink) != sinks_.end();
 }
 
-void PublishReading(const Reading& reading)
+void SinkList::publishReading(const Reading& reading)
 {
-    ForEachSink([&](ReadingSink& sink) { sink.takeReading(reading); });
+    forEach([&](ReadingSink& sink) { sink.takeReading(reading); });
 }
 
-void PublishLinkEvent(int slot, LinkEventKind kind, std::string detail)
+void SinkList::publishLinkEvent(int slot, LinkEventKind kind, std::string detail)
 {
-    const LinkEvent event{slot, kind, std::move(detail), std::chrono::system_clock::now()};
-    ForEachSink([&](ReadingSink& sink) { sink.takeLinkEvent(event); });
+    const LinkEvent event{slot, kind, std::move(detail), clock_->now()};
+    forEach([&](ReadingSink& sink) { sink.takeLinkEvent(event); });
 }
 
-void StartSinks()
+void SinkList::start()
 {
-    ForEachSink([](ReadingSink& sink) { sink.cycleStarts(); });
+    forEach([](ReadingSink& sink) { sink.cycleStarts(); });
 }
 
-void CatchUpSinks(bool final)
+void SinkList::catchUp(bool final)
 {
-    ForEachSink([&](ReadingSink& sink) { sink.catchUp(final); });
+    forEach([&](ReadingSink& sink) { sink.catchUp(final); });
 }

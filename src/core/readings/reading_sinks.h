@@ -1,16 +1,20 @@
 // Readings and link events, and the sinks they flow to.
 //
-// The acquisition cycle hands every accepted reading and every link event to
-// each attached sink, in the order of attachment, on the one program thread.
-// The output file writer and the value displays are sinks; a trend view, an
-// event log, a publisher or a recorder without a display attach their own
-// without touching the cycle. A sink must not wait: it runs inside the cycle.
+// The acquisition cycle of a session hands every accepted reading and every
+// link event to each sink attached to the session's sink list, in the order
+// of attachment, on the thread that runs the session. The output file
+// writer and the value displays are sinks; a trend view, an event log, a
+// publisher or a recorder without a display attach their own without
+// touching the cycle. A sink must not wait: it runs inside the cycle.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class Clock;
 
 inline constexpr int kReadingValueCount = 16;
 
@@ -48,21 +52,39 @@ public:
     virtual void takeLinkEvent(const LinkEvent& /*event*/) {}
     // A cycle begins: what a sink kept of an earlier cycle is stale.
     virtual void cycleStarts() {}
-    // Called after every pass of the cycle and while it waits; a sink that
-    // shows readings at screen rate catches up here. final: the cycle ends.
+    // Called before the cycle turns to events (after a polling pass; in a
+    // stream after at most 64 passes, or when the buffers run dry) and while
+    // it waits; a sink that shows readings at screen rate catches up here.
+    // final: the cycle ends.
     virtual void catchUp(bool /*final*/) {}
 };
 
-// A sink is attached once however often it is attached; it stays attached
-// until detached. Sinks are not owned. At most kMaxSinks at once: false when
-// the sink could not be attached.
-inline constexpr std::size_t kMaxSinks = 16;
-bool AttachSink(ReadingSink& sink);
-void DetachSink(ReadingSink& sink);
-void DetachAllSinks();
-bool SinkAttached(const ReadingSink& sink);
+// The sinks of one session. A sink is attached once however often it is
+// attached; it stays attached until detached. Sinks are not owned. At most
+// kMaxSinks at once.
+class SinkList {
+public:
+    static constexpr std::size_t kMaxSinks = 16;
 
-void PublishReading(const Reading& reading);
-void PublishLinkEvent(int slot, LinkEventKind kind, std::string detail = {});
-void StartSinks();
-void CatchUpSinks(bool final);
+    // The clock stamps link events.
+    explicit SinkList(const Clock& clock);
+
+    // False when the sink could not be attached (the list is full).
+    bool attach(ReadingSink& sink);
+    void detach(ReadingSink& sink);
+    void detachAll();
+    bool attached(const ReadingSink& sink) const;
+    bool empty() const { return sinks_.empty(); }
+
+    void publishReading(const Reading& reading);
+    void publishLinkEvent(int slot, LinkEventKind kind, std::string detail = {});
+    void start();
+    void catchUp(bool final);
+
+private:
+    template <typename Call> void forEach(Call call);
+
+    const Clock* clock_;
+    std::vector<ReadingSink*> sinks_;
+    std::uint64_t changes_ = 0; // counts the changes to the list
+};

@@ -9,7 +9,7 @@ constexpr const char* kNoGlib = "QT_NO_GLIB";
 
 bool& SetHere()
 {
-    static bool set = false;
+    static bool set = false; // one per process: the event loop choice
     return set;
 }
 

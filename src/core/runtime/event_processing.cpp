@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -15,11 +16,12 @@ constexpr double kDefaultIdleWait = 0.010; // seconds
 constexpr double kLongestIdleWait = 60.0;
 
 // Single-shot timer that bounds the idle wait of ProcessSystemEvents. Precise:
-// a caller's bound is often the time left until its deadline.
+// a caller's bound is often the time left until its deadline. One per thread
+// that runs events: a timer works only in its own thread's event loop.
 QTimer& WakeUpTimer()
 {
-    static QTimer* timer = [] {
-        auto* t = new QTimer(QCoreApplication::instance());
+    thread_local const std::unique_ptr<QTimer> timer = [] {
+        auto t = std::make_unique<QTimer>();
         t->setSingleShot(true);
         t->setTimerType(Qt::PreciseTimer);
         return t;
@@ -64,7 +66,7 @@ int ProcessSystemEventsFor(double seconds)
     return 0;
 }
 
-void ProcessEventsExceptNotifiersFor(double seconds, WaitDone done)
+void ProcessEventsExceptNotifiersFor(double seconds, const WaitDone& done)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr)

@@ -10,14 +10,8 @@ namespace {
 
 std::string& ProgramDirectoryText()
 {
-    static std::string directory;
+    static std::string directory; // one per process: the program directory
     return directory;
-}
-
-BusyIndicator& InstalledBusyIndicator()
-{
-    static BusyIndicator indicator = nullptr;
-    return indicator;
 }
 
 } // namespace
@@ -66,15 +60,4 @@ std::string ProgramFilePath(const std::string& fileName)
     if (directory.empty() || directory.back() == separator)
         return directory + fileName;
     return directory + separator + fileName;
-}
-
-void SetBusyIndicator(BusyIndicator indicator)
-{
-    InstalledBusyIndicator() = indicator;
-}
-
-void ShowBusy(int on)
-{
-    if (BusyIndicator indicator = InstalledBusyIndicator())
-        indicator(on);
 }

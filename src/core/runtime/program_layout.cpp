@@ -10,7 +10,7 @@ namespace {
 
 ProgramLayout& AppliedLayout()
 {
-    static ProgramLayout layout;
+    static ProgramLayout layout; // one per process: where the program directory is
     return layout;
 }
 

@@ -1,9 +1,10 @@
 // What every layer needs of the running program and nothing of the screen:
 // nested event processing, the elapsed-time clock, file information, the
-// program directory and the busy indicator. Qt Core only, so that a program
+// and the program directory. Qt Core only, so that a program
 // without a display runs the same acquisition code as the window does.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Runs every pending event and callback and returns at once; when none was
@@ -21,8 +22,8 @@ int ProcessSystemEventsFor(double seconds);
 // descriptors must not wake it also turns their notifiers off meanwhile
 // (HoldTCPDataReady). Returns early, after the event that made it so, once
 // `done` says true.
-using WaitDone = bool (*)();
-void ProcessEventsExceptNotifiersFor(double seconds, WaitDone done);
+using WaitDone = std::function<bool()>;
+void ProcessEventsExceptNotifiersFor(double seconds, const WaitDone& done);
 
 double Timer(); // seconds since an arbitrary origin, never decreasing
 
@@ -35,10 +36,3 @@ const std::string& ProgramDirectory();
 void SetProgramDirectory(const std::string& directory);
 // A file in the program directory: the directory, the native separator, the name.
 std::string ProgramFilePath(const std::string& fileName);
-
-// Long operations of the lower layers (a TCP connect) show that the program is
-// busy through this hook; the user interface installs the wait cursor, a
-// program without a display installs nothing.
-using BusyIndicator = void (*)(int on);
-void SetBusyIndicator(BusyIndicator indicator); // nullptr: none
-void ShowBusy(int on);

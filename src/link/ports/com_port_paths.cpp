@@ -12,37 +12,6 @@ constexpr const char* kComPortsFile = "ComPorts.cfg";
 constexpr const char* kComPortsSection = "COM PORTS";
 constexpr int kDevicePathBufferSize = 260;
 
-struct StoreDeleter {
-    void operator()(IniStore* store) const { Ini_Dispose(store); }
-};
-using Store = std::unique_ptr<IniStore, StoreDeleter>;
-
-struct ComPortTable {
-    int openUses = 0;
-    Store store; // the file as read for the outermost open use; empty outside
-    int reads = 0;
-};
-
-ComPortTable& Table()
-{
-    static ComPortTable table;
-    return table;
-}
-
-// The file as it is now, or an empty store when it is missing, unreadable or
-// larger than the bound.
-Store ReadComPortsFile()
-{
-    Store store(Ini_New(0));
-    if (store == nullptr)
-        return store;
-    ++Table().reads;
-    if (Ini_ReadFromFile(store.get(), ProgramFileReadPath(kComPortsFile), kComPortsFileMaxBytes) !=
-        kIniOk)
-        store.reset(Ini_New(0));
-    return store;
-}
-
 std::string DevicePathIn(IniText store, int port)
 {
     std::string path;
@@ -54,34 +23,49 @@ std::string DevicePathIn(IniText store, int port)
 
 } // namespace
 
-ComPortTableUse::ComPortTableUse()
+void ComPortTable::StoreDeleter::operator()(IniStore* store) const
 {
-    ComPortTable& table = Table();
-    if (table.openUses++ == 0)
-        table.store = ReadComPortsFile();
+    Ini_Dispose(store);
+}
+
+ComPortTable::ComPortTable() = default;
+
+ComPortTable::~ComPortTable() = default;
+
+// The file as it is now, or an empty store when it is missing, unreadable or
+// larger than the bound.
+ComPortTable::Store ComPortTable::readFile()
+{
+    Store store(Ini_New(0));
+    if (store == nullptr)
+        return store;
+    ++reads_;
+    if (Ini_ReadFromFile(store.get(), ProgramFileReadPath(kComPortsFile), kComPortsFileMaxBytes) !=
+        kIniOk)
+        store.reset(Ini_New(0));
+    return store;
+}
+
+ComPortTableUse::ComPortTableUse(ComPortTable& table) : table_(table)
+{
+    if (table_.openUses_++ == 0)
+        table_.store_ = table_.readFile();
 }
 
 ComPortTableUse::~ComPortTableUse()
 {
-    ComPortTable& table = Table();
-    if (--table.openUses == 0)
-        table.store.reset();
+    if (--table_.openUses_ == 0)
+        table_.store_.reset();
 }
 
-std::string ComPortDevicePath(int port)
+std::string ComPortTable::devicePath(int port)
 {
-    ComPortTable& table = Table();
     std::string path;
-    if (table.openUses > 0)
-        path = DevicePathIn(table.store.get(), port);
+    if (openUses_ > 0)
+        path = DevicePathIn(store_.get(), port);
     else
-        path = DevicePathIn(ReadComPortsFile().get(), port);
+        path = DevicePathIn(readFile().get(), port);
     if (path.empty())
         path = DefaultComPortDevice(port);
     return path;
-}
-
-int ComPortsFileReads()
-{
-    return Table().reads;
 }

@@ -19,16 +19,27 @@ struct ComPort {
     int errorBits = 0;
 };
 
-std::map<int, ComPort>& Ports()
+} // namespace
+
+struct SerialPorts::Table {
+    std::map<int, ComPort> ports;
+};
+
+SerialPorts::SerialPorts() : table_(std::make_unique<Table>()) {}
+
+SerialPorts::~SerialPorts() = default;
+
+namespace {
+
+std::map<int, ComPort>& Ports(SerialPorts& com)
 {
-    static std::map<int, ComPort> ports;
-    return ports;
+    return com.table().ports;
 }
 
 // The entry of an open port, or nullptr.
-ComPort* OpenPort(int port)
+ComPort* OpenPort(SerialPorts& com, int port)
 {
-    auto& ports = Ports();
+    auto& ports = Ports(com);
     auto it = ports.find(port);
     if (it == ports.end() || !it->second.port || !it->second.port->isOpen())
         return nullptr;
@@ -50,10 +61,10 @@ bool ParityFor(int parity, QSerialPort::Parity& out)
 // A port whose device fails (its far end gone, the adapter pulled) is closed on
 // the first error: Qt would otherwise report the error again at full speed
 // until someone closes it. The error bits tell the next GetComStat.
-void WatchErrors(int number, QSerialPort* port)
+void WatchErrors(SerialPorts& com, int number, QSerialPort* port)
 {
-    const auto onError = [number, port](QSerialPort::SerialPortError error) {
-        auto& ports = Ports();
+    const auto onError = [&com, number, port](QSerialPort::SerialPortError error) {
+        auto& ports = Ports(com);
         auto it = ports.find(number);
         if (it == ports.end() || it->second.port.get() != port)
             return;
@@ -72,8 +83,8 @@ void WatchErrors(int number, QSerialPort* port)
 
 } // namespace
 
-int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int inputQueueSize, int outputQueueSize)
+int OpenComConfig(SerialPorts& com, int port, const std::string& deviceName, long baudRate,
+                  int parity, int dataBits, int stopBits, int inputQueueSize, int outputQueueSize)
 {
     if (port < 1)
         return kComInvalidPortNumber;
@@ -83,9 +94,9 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
         return kComInvalidParameter;
     if (baudRate < 1 || baudRate > 4'000'000)
         return kComInvalidBaudRate;
-    CloseCom(port);
+    CloseCom(com, port);
 
-    const std::string path = deviceName.empty() ? ComPortDevicePath(port) : deviceName;
+    const std::string path = deviceName.empty() ? com.comPorts().devicePath(port) : deviceName;
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(QString::fromStdString(path));
     // Bounded: a device that floods a stalled reader waits in the kernel, not here.
@@ -100,16 +111,16 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
         return SerialStatusFor(serial->error());
 
     QSerialPort* raw = serial.get();
-    auto& entry = Ports()[port];
+    auto& entry = Ports(com)[port];
     entry.port = std::move(serial);
     entry.outputQueueSize = outputQueueSize;
-    WatchErrors(port, raw);
+    WatchErrors(com, port, raw);
     return 0;
 }
 
-int CloseCom(int port)
+int CloseCom(SerialPorts& com, int port)
 {
-    auto& ports = Ports();
+    auto& ports = Ports(com);
     auto it = ports.find(port);
     if (it == ports.end())
         return kComPortNotOpen;
@@ -118,14 +129,14 @@ int CloseCom(int port)
     return wasOpen ? 0 : kComPortNotOpen;
 }
 
-void CloseAllComPorts()
+void CloseAllComPorts(SerialPorts& com)
 {
-    Ports().clear();
+    Ports(com).clear();
 }
 
-int SetComTime(int port, double seconds)
+int SetComTime(SerialPorts& com, int port, double seconds)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     if (!(seconds >= 0.0) || seconds > 1.0e6)
@@ -134,9 +145,9 @@ int SetComTime(int port, double seconds)
     return 0;
 }
 
-int SetCTSMode(int port, int mode)
+int SetCTSMode(SerialPorts& com, int port, int mode)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     if (mode != 0 && mode != 1)
@@ -146,27 +157,27 @@ int SetCTSMode(int port, int mode)
     return 0;
 }
 
-int FlushInQ(int port)
+int FlushInQ(SerialPorts& com, int port)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     entry->port->clear(QSerialPort::Input);
     return 0;
 }
 
-int FlushOutQ(int port)
+int FlushOutQ(SerialPorts& com, int port)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     entry->port->clear(QSerialPort::Output);
     return 0;
 }
 
-int ComWrt(int port, const std::uint8_t* bytes, int count)
+int ComWrt(SerialPorts& com, int port, const std::uint8_t* bytes, int count)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     if (count <= 0)
@@ -175,7 +186,7 @@ int ComWrt(int port, const std::uint8_t* bytes, int count)
     // The output queue is bounded: wait for room at most the port's time-out.
     if (serial->bytesToWrite() + count > entry->outputQueueSize) {
         serial->waitForBytesWritten(entry->readTimeoutMs);
-        entry = OpenPort(port);
+        entry = OpenPort(com, port);
         if (!entry)
             return kComPortNotOpen;
         if (serial->bytesToWrite() + count > entry->outputQueueSize) {
@@ -190,9 +201,9 @@ int ComWrt(int port, const std::uint8_t* bytes, int count)
     return static_cast<int>(written);
 }
 
-int ComRd(int port, std::span<std::uint8_t> dest, int count)
+int ComRd(SerialPorts& com, int port, std::span<std::uint8_t> dest, int count)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     const qint64 wanted = std::min<qint64>(std::max(count, 0), static_cast<qint64>(dest.size()));
@@ -209,32 +220,32 @@ int ComRd(int port, std::span<std::uint8_t> dest, int count)
         if (got >= wanted)
             break;
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || !OpenPort(port))
+        if (left <= 0 || !OpenPort(com, port))
             break;
         serial->waitForReadyRead(static_cast<int>(left));
-        if (!OpenPort(port)) // closed by a device error while waiting
+        if (!OpenPort(com, port)) // closed by a device error while waiting
             break;
     }
     return static_cast<int>(got);
 }
 
-int GetInQLen(int port)
+int GetInQLen(SerialPorts& com, int port)
 {
-    ComPort* entry = OpenPort(port);
+    ComPort* entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     // Take in what the device already holds, without waiting, so that the
     // count is current even where no events were processed since it arrived.
     entry->port->waitForReadyRead(0);
-    entry = OpenPort(port);
+    entry = OpenPort(com, port);
     if (!entry)
         return kComPortNotOpen;
     return static_cast<int>(std::min<qint64>(entry->port->bytesAvailable(), 0x7fffffff));
 }
 
-int GetComStat(int port)
+int GetComStat(SerialPorts& com, int port)
 {
-    auto& ports = Ports();
+    auto& ports = Ports(com);
     auto it = ports.find(port);
     if (it == ports.end())
         return kComPortNotOpen;

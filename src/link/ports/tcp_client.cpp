@@ -32,48 +32,49 @@ struct Conversation {
     QPointer<QSocketNotifier> readNotifier;
 };
 
-std::map<std::uint32_t, Conversation>& Conversations()
-{
-    static std::map<std::uint32_t, Conversation> conversations;
-    return conversations;
-}
+} // namespace
 
-std::uint32_t NextHandle()
-{
-    static std::uint32_t last = 0;
-    ++last;
-    if (last == 0)
+struct TcpClient::Table {
+    std::map<std::uint32_t, Conversation> conversations;
+    std::uint32_t last = 0;
+    // Sockets of ended conversations. A conversation may end inside one of
+    // its socket's own signals or waits, so its socket is deleted only later,
+    // at the start of an operation that runs outside every callback and wait.
+    std::vector<std::unique_ptr<QTcpSocket>> closed;
+    int busyDepth = 0; // callbacks and blocking socket waits in progress
+    // The read notifiers that HoldTCPDataReady turned off, to be turned on again.
+    std::vector<QPointer<QSocketNotifier>> held;
+
+    std::uint32_t nextHandle()
+    {
         ++last;
-    return last;
+        if (last == 0)
+            ++last;
+        return last;
+    }
+};
+
+namespace {
+
+using Table = TcpClient::Table;
+
+void DeleteClosedSockets(Table& t)
+{
+    if (t.busyDepth == 0)
+        t.closed.clear();
 }
 
-// Sockets of ended conversations. A conversation may end inside one of its
-// socket's own signals or waits, so its socket is deleted only later, at the
-// start of an operation that runs outside every callback and wait.
-std::vector<std::unique_ptr<QTcpSocket>>& Closed()
+Conversation* Find(Table& t, std::uint32_t handle)
 {
-    static std::vector<std::unique_ptr<QTcpSocket>> closed;
-    return closed;
-}
-int busyDepth = 0; // callbacks and blocking socket waits in progress
-
-void DeleteClosedSockets()
-{
-    if (busyDepth == 0)
-        Closed().clear();
-}
-
-Conversation* Find(std::uint32_t handle)
-{
-    auto& all = Conversations();
+    auto& all = t.conversations;
     auto it = all.find(handle);
     return it == all.end() ? nullptr : &it->second;
 }
 
 // Ends a conversation without a callback.
-void Drop(std::uint32_t handle)
+void Drop(Table& t, std::uint32_t handle)
 {
-    auto& all = Conversations();
+    auto& all = t.conversations;
     auto it = all.find(handle);
     if (it == all.end())
         return;
@@ -83,22 +84,22 @@ void Drop(std::uint32_t handle)
         return;
     QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
     socket->abort();
-    Closed().push_back(std::move(socket));
+    t.closed.push_back(std::move(socket));
 }
 
-void Deliver(std::uint32_t handle, int event)
+void Deliver(Table& t, std::uint32_t handle, int event)
 {
-    Conversation* c = Find(handle);
+    Conversation* c = Find(t, handle);
     if (!c || !c->callback)
         return;
-    ++busyDepth;
+    ++t.busyDepth;
     c->callback(handle, event, 0, c->callbackData);
-    --busyDepth;
+    --t.busyDepth;
 }
 
-void DeliverDataReady(std::uint32_t handle)
+void DeliverDataReady(Table& t, std::uint32_t handle)
 {
-    Conversation* c = Find(handle);
+    Conversation* c = Find(t, handle);
     if (!c || !c->socket)
         return;
     if (c->inWait) { // our own wait takes the bytes; tell the callback afterwards
@@ -106,12 +107,12 @@ void DeliverDataReady(std::uint32_t handle)
         return;
     }
     if (c->socket->bytesAvailable() > 0)
-        Deliver(handle, TCP_DATAREADY);
+        Deliver(t, handle, TCP_DATAREADY);
 }
 
-void PostDataReady(std::uint32_t handle)
+void PostDataReady(Table& t, std::uint32_t handle)
 {
-    Conversation* c = Find(handle);
+    Conversation* c = Find(t, handle);
     if (!c || !c->socket || c->dataReadyPosted)
         return;
     c->dataReadyPosted = true;
@@ -120,72 +121,67 @@ void PostDataReady(std::uint32_t handle)
     // calls, and a wait for bytes ends on a round that delivered something.
     auto* timer = new QTimer(c->socket.get());
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, [handle, timer] {
+    QObject::connect(timer, &QTimer::timeout, timer, [&t, handle, timer] {
         timer->deleteLater();
-        Conversation* posted = Find(handle);
+        Conversation* posted = Find(t, handle);
         if (!posted)
             return;
         posted->dataReadyPosted = false;
-        DeliverDataReady(handle);
+        DeliverDataReady(t, handle);
     });
     timer->start(0);
 }
 
-void OnDisconnected(std::uint32_t handle)
+void OnDisconnected(Table& t, std::uint32_t handle)
 {
-    Conversation* c = Find(handle);
+    Conversation* c = Find(t, handle);
     if (!c || c->ended)
         return;
     c->ended = true;
-    Deliver(handle, TCP_DISCONNECT);
-    c = Find(handle);
+    Deliver(t, handle, TCP_DISCONNECT);
+    c = Find(t, handle);
     if (c && c->disconnectMode == TCP_DISCONNECT_AUTO)
-        Drop(handle);
+        Drop(t, handle);
 }
 
 // Marks a blocking wait on the socket; a data-ready that falls into it is
 // delivered from the event loop afterwards.
 class WaitGuard {
 public:
-    explicit WaitGuard(std::uint32_t handle) : handle_(handle)
+    WaitGuard(Table& t, std::uint32_t handle) : t_(t), handle_(handle)
     {
-        ++busyDepth;
-        if (Conversation* c = Find(handle_))
+        ++t_.busyDepth;
+        if (Conversation* c = Find(t_, handle_))
             c->inWait = true;
     }
     ~WaitGuard()
     {
-        --busyDepth;
-        Conversation* c = Find(handle_);
+        --t_.busyDepth;
+        Conversation* c = Find(t_, handle_);
         if (!c)
             return;
         c->inWait = false;
         if (c->missedDataReady) {
             c->missedDataReady = false;
             if (c->socket && c->socket->bytesAvailable() > 0)
-                PostDataReady(handle_);
+                PostDataReady(t_, handle_);
         }
     }
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 
 private:
+    Table& t_;
     std::uint32_t handle_;
 };
 
-// The read notifiers that HoldTCPDataReady turned off, to be turned on again.
-std::vector<QPointer<QSocketNotifier>>& HeldNotifiers()
-{
-    static std::vector<QPointer<QSocketNotifier>> held;
-    return held;
-}
-
 } // namespace
 
-int ConnectToTCPServer(std::uint32_t& handle, int port, const std::string& host,
+int ConnectToTCPServer(TcpClient& tcp, std::uint32_t& handle, int port, const std::string& host,
                        TcpCallbackPtr callback, void* callbackData, int timeoutMs)
 {
-    DeleteClosedSockets();
+    Table& t = tcp.table();
+    DeleteClosedSockets(t);
     if (port < 1 || port > 65535 || host.empty() || timeoutMs < 0)
         return kTcpInvalidParameter;
 
@@ -207,25 +203,26 @@ int ConnectToTCPServer(std::uint32_t& handle, int port, const std::string& host,
         ProcessSystemEventsFor(static_cast<double>(timeoutMs - clock.elapsed()) / 1000.0);
     }
 
-    const std::uint32_t newHandle = NextHandle();
-    Conversation& c = Conversations()[newHandle];
+    const std::uint32_t newHandle = t.nextHandle();
+    Conversation& c = t.conversations[newHandle];
     c.socket = std::move(socket);
     c.callback = callback;
     c.callbackData = callbackData;
     QObject::connect(raw, &QTcpSocket::readyRead, raw,
-                     [newHandle] { DeliverDataReady(newHandle); });
+                     [&t, newHandle] { DeliverDataReady(t, newHandle); });
     QObject::connect(raw, &QTcpSocket::disconnected, raw,
-                     [newHandle] { OnDisconnected(newHandle); });
+                     [&t, newHandle] { OnDisconnected(t, newHandle); });
     handle = newHandle;
     // Bytes that arrived with the connect are announced from the event loop.
     if (raw->bytesAvailable() > 0)
-        PostDataReady(newHandle);
+        PostDataReady(t, newHandle);
     return 0;
 }
 
-int SetTCPDisconnectMode(std::uint32_t handle, int mode)
+int SetTCPDisconnectMode(TcpClient& tcp, std::uint32_t handle, int mode)
 {
-    Conversation* c = Find(handle);
+    Table& t = tcp.table();
+    Conversation* c = Find(t, handle);
     if (!c)
         return kTcpNoConnectionEstablished;
     if (mode != TCP_DISCONNECT_AUTO && mode != TCP_DISCONNECT_MANUAL)
@@ -234,29 +231,33 @@ int SetTCPDisconnectMode(std::uint32_t handle, int mode)
     return 0;
 }
 
-int DisconnectFromTCPServer(std::uint32_t handle)
+int DisconnectFromTCPServer(TcpClient& tcp, std::uint32_t handle)
 {
-    DeleteClosedSockets();
-    if (!Find(handle))
+    Table& t = tcp.table();
+    DeleteClosedSockets(t);
+    if (!Find(t, handle))
         return kTcpNoConnectionEstablished;
-    Drop(handle);
+    Drop(t, handle);
     return 0;
 }
 
-void DisconnectAllTCPServers()
+void DisconnectAllTCPServers(TcpClient& tcp)
 {
+    Table& t = tcp.table();
     std::vector<std::uint32_t> handles;
-    for (const auto& entry : Conversations())
+    for (const auto& entry : t.conversations)
         handles.push_back(entry.first);
     for (std::uint32_t handle : handles)
-        Drop(handle);
-    DeleteClosedSockets();
+        Drop(t, handle);
+    DeleteClosedSockets(t);
 }
 
-int ClientTCPWrite(std::uint32_t handle, const std::uint8_t* bytes, int size, int timeoutMs)
+int ClientTCPWrite(TcpClient& tcp, std::uint32_t handle, const std::uint8_t* bytes, int size,
+                   int timeoutMs)
 {
-    DeleteClosedSockets();
-    Conversation* c = Find(handle);
+    Table& t = tcp.table();
+    DeleteClosedSockets(t);
+    Conversation* c = Find(t, handle);
     if (!c || c->ended || !c->socket)
         return kTcpNoConnectionEstablished;
     if (size <= 0)
@@ -266,7 +267,7 @@ int ClientTCPWrite(std::uint32_t handle, const std::uint8_t* bytes, int size, in
         return kTcpWriteFailed;
     socket->flush();
     if (socket->bytesToWrite() > 0) {
-        WaitGuard guard(handle);
+        WaitGuard guard(t, handle);
         QElapsedTimer clock;
         clock.start();
         while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
@@ -281,10 +282,11 @@ int ClientTCPWrite(std::uint32_t handle, const std::uint8_t* bytes, int size, in
     return size;
 }
 
-int ClientTCPRead(std::uint32_t handle, std::uint8_t* dest, int size, int timeoutMs)
+int ClientTCPRead(TcpClient& tcp, std::uint32_t handle, std::uint8_t* dest, int size, int timeoutMs)
 {
-    DeleteClosedSockets();
-    Conversation* c = Find(handle);
+    Table& t = tcp.table();
+    DeleteClosedSockets(t);
+    Conversation* c = Find(t, handle);
     if (!c || !c->socket)
         return kTcpNoConnectionEstablished;
     if (size <= 0)
@@ -293,7 +295,7 @@ int ClientTCPRead(std::uint32_t handle, std::uint8_t* dest, int size, int timeou
     if (socket->bytesAvailable() == 0) {
         if (c->ended)
             return kTcpConnectionClosed;
-        WaitGuard guard(handle);
+        WaitGuard guard(t, handle);
         if (!socket->waitForReadyRead(std::max(timeoutMs, 0)))
             return socket->state() == QAbstractSocket::ConnectedState ? kTcpTimeOutErr
                                                                       : kTcpConnectionClosed;
@@ -304,28 +306,31 @@ int ClientTCPRead(std::uint32_t handle, std::uint8_t* dest, int size, int timeou
     return static_cast<int>(n);
 }
 
-int ClientTCPBytesWaiting(std::uint32_t handle)
+int ClientTCPBytesWaiting(TcpClient& tcp, std::uint32_t handle)
 {
-    Conversation* c = Find(handle);
+    Table& t = tcp.table();
+    Conversation* c = Find(t, handle);
     if (!c || !c->socket)
         return kTcpNoConnectionEstablished;
     return static_cast<int>(std::min<qint64>(c->socket->bytesAvailable(), 0x7fffffff));
 }
 
-void ResumeTCPDataReady(std::uint32_t handle)
+void ResumeTCPDataReady(TcpClient& tcp, std::uint32_t handle)
 {
-    Conversation* c = Find(handle);
+    Table& t = tcp.table();
+    Conversation* c = Find(t, handle);
     if (c && c->socket && c->socket->bytesAvailable() > 0)
-        PostDataReady(handle);
+        PostDataReady(t, handle);
 }
 
 // A socket reads through the read notifier of its socket engine, a child of
 // the socket; turning it off takes the descriptor out of the event loop's
 // poll. Only notifiers that were on are held, and only those are turned on
 // again: one the socket turned off itself (its buffer full) stays off.
-void HoldTCPDataReady(bool hold)
+void HoldTCPDataReady(TcpClient& tcp, bool hold)
 {
-    auto& held = HeldNotifiers();
+    Table& t = tcp.table();
+    auto& held = t.held;
     if (!hold) {
         for (const QPointer<QSocketNotifier>& notifier : held) {
             if (notifier)
@@ -334,7 +339,7 @@ void HoldTCPDataReady(bool hold)
         held.clear();
         return;
     }
-    for (auto& entry : Conversations()) {
+    for (auto& entry : t.conversations) {
         Conversation& c = entry.second;
         if (!c.socket)
             continue;
@@ -351,4 +356,11 @@ void HoldTCPDataReady(bool hold)
             held.push_back(c.readNotifier);
         }
     }
+}
+
+TcpClient::TcpClient() : table_(std::make_unique<Table>()) {}
+
+TcpClient::~TcpClient()
+{
+    DisconnectAllTCPServers(*this);
 }

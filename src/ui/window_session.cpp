@@ -1,0 +1,23 @@
+#include "ui/window_session.h"
+
+// Both are made on the heap and never destroyed by the program's exit: what
+// they hold (sockets, ports, timers) is closed by EndWindowSession while the
+// event loop still exists, never by static destruction after it has gone.
+AcquisitionSession& WindowSession()
+{
+    static auto* session = new AcquisitionSession(SystemClock());
+    return *session;
+}
+
+EventLog& WindowEventLog()
+{
+    static auto* log = new EventLog(SystemClock());
+    return *log;
+}
+
+void EndWindowSession()
+{
+    WindowSession().sinks().detachAll();
+    WindowSession().reset();
+    WindowEventLog().closeFile();
+}
