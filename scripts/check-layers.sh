@@ -11,17 +11,18 @@ declare -A below=(
   [core]=""
   [link]="core"
   [acquisition]="core link"
+  [start]="core link acquisition"
   [ui]="core link acquisition"
   [publish]="core"
   [display]="core link acquisition ui"
   [trends]="core link acquisition ui display"
   [config]="core link acquisition ui"
-  [connection]="core link acquisition ui display config"
-  [recording]="core link acquisition ui display connection config"
+  [connection]="core link acquisition start ui display config"
+  [recording]="core link acquisition start ui display connection config"
   [access]="core ui"
   [printing]="core link acquisition ui config"
-  [app]="core link acquisition ui display trends connection config recording access printing publish"
-  [recorder]="core link acquisition publish"
+  [app]="core link acquisition start ui display trends connection config recording access printing publish"
+  [recorder]="core link acquisition start publish"
 )
 
 status=0

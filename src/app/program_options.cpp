@@ -6,6 +6,7 @@
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
 #include "display/link_loss_display.h"
+#include "ui/window_session.h"
 
 #include <memory>
 

@@ -30,12 +30,6 @@ void ReportTry(int slot, bool connected, double nextWait)
 }
 } // namespace
 
-SlotReconnector& WindowReconnector()
-{
-    static SlotReconnector reconnector(WindowSession());
-    return reconnector;
-}
-
 EventLogSink& WindowEventLogSink()
 {
     static EventLogSink events(WindowEventLog());

@@ -5,12 +5,10 @@
 // indicator. A program without a display plugs in its own.
 #pragma once
 
-class SlotReconnector;
 class EventLogSink;
 
 void InstallProgramSeams();
 void RemoveProgramSeams();
 
-// The window's reconnector of lost sensors and its event log sink.
-SlotReconnector& WindowReconnector();
+// The window's event log sink (its reconnector: ui/window_session.h).
 EventLogSink& WindowEventLogSink();

@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/ports/com_port_paths.h"
 #include "link/slot_transport.h"
+#include "start/connect_slots.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
@@ -22,43 +23,43 @@ namespace {
 constexpr const char* kTryText = "TRY";
 constexpr const char* kFailureText = "CONNECTION FAILURE";
 
-// Asks whether the run goes on without the slot's sensor; 1 yes, 0 no.
-int ProceedWithout(int slot)
-{
-    std::string name;
-    GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(slot)], PAGEPC4_NAME, name);
-    return ConfirmPopup("ATTENTION!",
-                        ConnectionFailureText(name) + "\n\nDo you want to proceed anyway?");
-}
+// The window's answers to the connection step: the sensor panels show each
+// slot's progress, the connection set-up panel the check's outcome, a
+// message box asks whether the run goes on without a sensor.
+class WindowStartPrompts final : public StartPrompts {
+public:
+    void tryingSlot(int slot) override { ShowSlotStatus(slot, kTryText); }
+
+    void slotChecked(int slot, bool answered, const std::string& checkText) override
+    {
+        ShowCheckOutcome(answered);
+        if (answered)
+            ShowSlotStatus(slot, checkText.c_str());
+    }
+
+    bool goOnWithout(int slot, const std::string& linkError) override
+    {
+        ShowSlotStatus(slot, kFailureText);
+        ShowSlotFailure(slot);
+        AddEvent("connection failure", slot, linkError);
+        std::string name;
+        GetCtrlVal(Panels().sensorDisplay[static_cast<std::size_t>(slot)], PAGEPC4_NAME, name);
+        return ConfirmPopup("ATTENTION!", ConnectionFailureText(name) +
+                                              "\n\nDo you want to proceed anyway?") == 1;
+    }
+};
 
 } // namespace
 
-int ConnectEnabledSensors()
+int ConnectEnabledSensors(std::array<bool, 9>* leftOut)
 {
-    const ComPortTableUse comPorts(
-        Links().serial.comPorts()); // ComPorts.cfg read once for every serial sensor
-    for (int slot = 1; slot <= kSensorSlots; ++slot) {
-        SlotLink& link = SlotOf(slot);
-        if (link.active != 1)
-            continue;
-        ShowSlotStatus(slot, kTryText);
-
-        Links().currentSlot = slot;
-        if (const SlotTransport* transport = TransportOf(Links(), slot))
-            transport->open(Links());
-        CheckConnection(); // also after a failed open: it then fails by time-out
-
-        if (TheExchangeState().checkResult == 1) {
-            ShowSlotStatus(slot, TheExchangeState().checkText.c_str());
-            WindowSession().sinks().publishLinkEvent(slot, LinkEventKind::Connected,
-                                                     TheExchangeState().checkText);
-            continue;
-        }
-        ShowSlotStatus(slot, kFailureText);
-        ShowSlotFailure(slot);
-        if (ProceedWithout(slot) != 1)
-            return 0;
-        link.active = 0;
-    }
-    return 1;
+    // ComPorts.cfg read once for every serial sensor.
+    const ComPortTableUse comPorts(Links().serial.comPorts());
+    WindowStartPrompts prompts;
+    std::array<bool, 9> left{};
+    // The check runs also on a link that did not open: it fails by time-out.
+    const bool goOn = ConnectSlots(WindowSession(), prompts, {true}, left);
+    if (leftOut != nullptr)
+        *leftOut = left;
+    return goOn ? 1 : 0;
 }

@@ -61,13 +61,15 @@ void ShowLinkError()
     SetCtrlVal(Panels().connectionSetup, COMCONFP_STATUS, Links().linkErrorText);
 }
 
+void ShowCheckOutcome(bool answered)
+{
+    SetCtrlVal(Panels().connectionSetup, COMCONFP_STATUS,
+               answered ? TheExchangeState().checkText : std::string(kCheckTimeoutText));
+}
+
 void CheckConnection()
 {
-    const int status = Panels().connectionSetup;
-    if (CheckSensor(Links()) == 1)
-        SetCtrlVal(status, COMCONFP_STATUS, TheExchangeState().checkText);
-    else
-        SetCtrlVal(status, COMCONFP_STATUS, kCheckTimeoutText);
+    ShowCheckOutcome(CheckSensor(Links()) == 1);
 }
 
 void TryConnection()

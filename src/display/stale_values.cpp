@@ -26,6 +26,7 @@ constexpr int kRefreshMillis = 250;
 
 struct SlotAge {
     bool seen = false;
+    bool notYetRead = false; // left out at the start, tried again: no reading yet
     std::chrono::system_clock::time_point time;
     int panel = 0; // the sensor display panel greyed, 0 while fresh
     std::array<int, kReadingValueCount> colour{};
@@ -40,7 +41,14 @@ public:
             return;
         SlotAge& a = slot_[static_cast<std::size_t>(reading.slot)];
         a.seen = true;
+        a.notYetRead = false;
         a.time = reading.time;
+    }
+
+    void markNotYetRead(int slot)
+    {
+        if (slot >= 1 && slot <= kSlots)
+            slot_[static_cast<std::size_t>(slot)].notYetRead = true;
     }
 
     void refresh()
@@ -53,13 +61,17 @@ public:
             const int panel = Panels().sensorDisplay[static_cast<std::size_t>(s)];
             if (a.panel != 0 && a.panel != panel)
                 a.panel = 0; // the panels were made anew: nothing of ours is on them
+            if (a.notYetRead) {
+                grey(a, panel, QString::fromLatin1(kNotYetReadTip));
+                continue;
+            }
             if (!a.seen) {
                 restore(a);
                 continue;
             }
             const double age = std::chrono::duration<double>(now - a.time).count();
             if (age > limit)
-                grey(a, panel, age);
+                grey(a, panel, QString::fromStdString(StaleValueTip(age)));
             else
                 restore(a);
         }
@@ -71,9 +83,8 @@ public:
     }
 
 private:
-    static void grey(SlotAge& a, int panel, double age)
+    static void grey(SlotAge& a, int panel, const QString& tip)
     {
-        const QString tip = QString::fromStdString(StaleValueTip(age));
         for (int n = 1; n <= kReadingValueCount; ++n) {
             const auto i = static_cast<std::size_t>(n - 1);
             QWidget* w = ControlWidget(panel, PAGEPC4_DATA(n));
@@ -137,6 +148,12 @@ std::string StaleValueTip(double ageSeconds)
 
 void RefreshStaleValues()
 {
+    Ages().refresh();
+}
+
+void MarkSlotNotYetRead(int slot)
+{
+    Ages().markNotYetRead(slot);
     Ages().refresh();
 }
 

@@ -20,6 +20,12 @@ double StaleAfterSeconds(std::uint16_t recordMode, std::uint16_t recordInterval)
 // The tooltip of a stale value.
 std::string StaleValueTip(double ageSeconds);
 
+// A sensor that did not answer at the start and is tried again during the
+// run: its values are greyed, with this tooltip, until its first reading.
+inline constexpr const char* kNotYetReadTip =
+    "Not read yet: the sensor did not answer at the start; it is tried again";
+void MarkSlotNotYetRead(int slot);
+
 // Greys or restores each slot's values now (the timer calls it).
 void RefreshStaleValues();
 bool SlotValuesStale(int slot);

@@ -6,6 +6,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/window_session.h"
 
 #include <QWidget>
 
@@ -128,7 +129,7 @@ public:
     // is shown has its values at the next refresh.
     void catchUp(bool final) override
     {
-        const double now = Timer();
+        const double now = (clock_ != nullptr ? *clock_ : WindowSession().clock()).seconds();
         if (!final && now - refreshedAt_ < kDisplayPeriod)
             return;
         const bool offScreenDue = final || now - offScreenRefreshedAt_ >= kOffScreenDisplayPeriod;
@@ -164,14 +165,27 @@ private:
     std::array<SlotDisplay, kLinkSlots> slot_;
     double refreshedAt_ = -std::numeric_limits<double>::infinity();
     double offScreenRefreshedAt_ = -std::numeric_limits<double>::infinity();
+
+public:
+    const Clock* clock_ = nullptr;
 };
+
+ValueDisplays& Displays()
+{
+    static ValueDisplays displays;
+    return displays;
+}
 
 } // namespace
 
 ReadingSink& ValueDisplaySink()
 {
-    static ValueDisplays displays;
-    return displays;
+    return Displays();
+}
+
+void SetValueDisplayClock(const Clock* clock)
+{
+    Displays().clock_ = clock;
 }
 
 void ShowSlotFailure(int slot)

@@ -14,11 +14,16 @@
 
 #include "core/readings/reading_sinks.h"
 
+class Clock;
+
 inline constexpr double kDisplayPeriod = 0.04; // seconds
 // Panels on a page that is not shown: a few times a second.
 inline constexpr double kOffScreenDisplayPeriod = 0.5; // seconds
 
 ReadingSink& ValueDisplaySink();
+// The clock that times the refreshes: the window session's unless set
+// (nullptr: the session's again). Not owned.
+void SetValueDisplayClock(const Clock* clock);
 
 // The failure indicator on both of the slot's panels.
 void ShowSlotFailure(int slot);

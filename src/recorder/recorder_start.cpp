@@ -14,6 +14,7 @@
 #include "link/link_state.h"
 #include "link/slot_transport.h"
 #include "recorder/exit_codes.h"
+#include "start/connect_slots.h"
 
 #include <QFile>
 #include <QString>
@@ -147,33 +148,33 @@ int TakeProductParametersFrom(AcquisitionSession& session, EventLog& log,
 int ConnectSensors(AcquisitionSession& session, EventLog& log, const ConfigRecord& record,
                    bool requireAll, std::array<bool, 9>& failed)
 {
-    LinkState& links = session.links();
-    failed = {};
-    for (int slot = 1; slot <= kSensorSlots; ++slot) {
-        SlotLink& link = session.slot(slot);
-        if (link.active != 1)
-            continue;
-        links.currentSlot = slot;
-        const SlotTransport* transport = TransportOf(links, slot);
-        if (transport != nullptr)
-            transport->open(links);
-        // A link that did not open is not waited for.
-        const bool opened = transport != nullptr && links.lastLinkStatus >= 0;
-        if (opened && CheckSensor(links) == 1) {
-            session.sinks().publishLinkEvent(slot, LinkEventKind::Connected,
-                                             links.exchange.checkText);
-            continue;
+    // The recorder's answers: a sensor that does not answer is an event, and
+    // the run goes on without it unless every sensor is required.
+    class RecorderStartPrompts final : public StartPrompts {
+    public:
+        RecorderStartPrompts(EventLog& log, const ConfigRecord& record, bool requireAll)
+            : log_(log), record_(record), requireAll_(requireAll)
+        {
         }
-        std::string text = ConnectionFailureText(RunSensorName(record, slot));
-        if (!opened && !links.linkErrorText.empty())
-            text += " (" + links.linkErrorText + ")";
-        log.log(text);
-        if (requireAll) {
-            log.log(kRecordingAbortedText);
-            return kExitSensor;
+        bool goOnWithout(int slot, const std::string& linkError) override
+        {
+            std::string text = ConnectionFailureText(RunSensorName(record_, slot));
+            if (!linkError.empty())
+                text += " (" + linkError + ")";
+            log_.log(text);
+            return !requireAll_;
         }
-        link.active = 0;
-        failed[Index(slot)] = true;
+
+    private:
+        EventLog& log_;
+        const ConfigRecord& record_;
+        bool requireAll_;
+    };
+    RecorderStartPrompts prompts(log, record, requireAll);
+    // A link that did not open is not waited for.
+    if (!ConnectSlots(session, prompts, {false}, failed)) {
+        log.log(kRecordingAbortedText);
+        return kExitSensor;
     }
     return 0;
 }

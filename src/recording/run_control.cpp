@@ -12,6 +12,7 @@
 #include "core/frame/frame.h"
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
+#include "display/stale_values.h"
 #include "link/link_state.h"
 #include "link/transport.h"
 #include "recording/output_files.h"
@@ -25,6 +26,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <array>
 
 namespace {
 
@@ -48,40 +51,84 @@ void BroadcastPauseContinueRequest()
     Links().request = pending;
 }
 
+// Slots that the run goes on without after a failed connection, taking part
+// for as long as the guard lives: their output files are named and made with
+// the others.
+class LeftOutSlotsTakePart {
+public:
+    explicit LeftOutSlotsTakePart(const std::array<bool, 9>& leftOut) : leftOut_(leftOut)
+    {
+        set(1);
+    }
+    ~LeftOutSlotsTakePart() { set(0); }
+    LeftOutSlotsTakePart(const LeftOutSlotsTakePart&) = delete;
+    LeftOutSlotsTakePart& operator=(const LeftOutSlotsTakePart&) = delete;
+
+private:
+    void set(int active)
+    {
+        for (int s = 1; s <= kSensorSlots; ++s) {
+            if (leftOut_[static_cast<std::size_t>(s)])
+                SlotOf(s).active = active;
+        }
+    }
+    const std::array<bool, 9>& leftOut_;
+};
+
 // The start steps after the run's copies: the product parameters, the
 // connection step, the output file paths and the output files, each refusal
 // with its message. True when the cycle may
 // start. A start during which the main window was closed goes no further than
 // the step in which the close came, without a message.
+//
+// With "Reconnect lost sensors" on, a sensor that the run goes on without is
+// tried again during the run, as a lost one is: it gets its output file with
+// the others, so that its rows go where theirs do once it answers.
 bool PrepareRunStart()
 {
     if (TakeProductParameters() != 1 || programClosing)
         return false;
 
-    const int connected = ConnectEnabledSensors();
+    std::array<bool, 9> leftOut{};
+    const int connected = ConnectEnabledSensors(&leftOut);
     if (programClosing)
         return false;
     if (connected != 1) {
         MessagePopup(kRecordingAbortedTitle, kRecordingAbortedText);
         return false;
     }
+    SlotReconnector& reconnector = WindowReconnector();
+    if (!reconnector.retrying())
+        leftOut.fill(false);
 
-    const int named = BuildOutputFilePaths();
+    {
+        const LeftOutSlotsTakePart takePart(leftOut);
+        const int named = BuildOutputFilePaths();
+        if (programClosing)
+            return false;
+        if (named != 1) {
+            // A path over its capacity, or one shared by two sensors, has been
+            // refused with a message of its own.
+            if (named != kOutputPathTooLong && named != kOutputPathShared)
+                MessagePopup(kNoFileNameTitle, kNoFileNameText);
+            return false;
+        }
+
+        if (CreateOutputFiles() != 1) {
+            MessagePopup(kCannotCreateTitle, kCannotCreateText);
+            return false;
+        }
+    }
     if (programClosing)
         return false;
-    if (named != 1) {
-        // A path over its capacity, or one shared by two sensors, has been
-        // refused with a message of its own.
-        if (named != kOutputPathTooLong && named != kOutputPathShared)
-            MessagePopup(kNoFileNameTitle, kNoFileNameText);
-        return false;
+    for (int s = 1; s <= kSensorSlots; ++s) {
+        if (!leftOut[static_cast<std::size_t>(s)])
+            continue;
+        AddEvent("reconnect", s, "left out at the start; trying again");
+        reconnector.watch(s);
+        MarkSlotNotYetRead(s);
     }
-
-    if (CreateOutputFiles() != 1) {
-        MessagePopup(kCannotCreateTitle, kCannotCreateText);
-        return false;
-    }
-    return !programClosing;
+    return true;
 }
 
 // After a run whose output files did not take every row: one message that

@@ -15,6 +15,12 @@ EventLog& WindowEventLog()
     return *log;
 }
 
+SlotReconnector& WindowReconnector()
+{
+    static auto* reconnector = new SlotReconnector(WindowSession());
+    return *reconnector;
+}
+
 void EndWindowSession()
 {
     WindowSession().sinks().detachAll();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "acquisition/events/event_log.h"
+#include "acquisition/reconnect.h"
 #include "acquisition/session.h"
 
 #include <array>
@@ -15,6 +16,9 @@
 // stops it: EndWindowSession).
 AcquisitionSession& WindowSession();
 EventLog& WindowEventLog();
+// The window's reconnector of sensors that were lost, or that did not answer
+// at the start, during a run (acquisition/reconnect.h).
+SlotReconnector& WindowReconnector();
 // Closes the session's links and files: the last step of a window's run
 // before the user interface goes.
 void EndWindowSession();

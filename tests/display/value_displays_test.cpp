@@ -1,12 +1,11 @@
 // The value displays' refresh: panels on the screen at screen rate, panels on
 // a page that is not shown less often, every panel at the end of the cycle.
+#include "core/runtime/clock.h"
 #include "display/value_displays.h"
 #include "support/panel_set_fixture.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
-
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +31,11 @@ TEST_F(ValueDisplaysTest, panelsOffTheScreenAreRefreshedLessOftenAndAllAtTheEnd)
 {
     DisplayPanel(Panels().mainPanel);
     DisplayPanel(Panels().firstPage); // sensors 1 to 4
+    SteppedClock clock;
+    SetValueDisplayClock(&clock);
+    struct ClockBack {
+        ~ClockBack() { SetValueDisplayClock(nullptr); }
+    } clockBack;
     ReadingSink& sink = ValueDisplaySink();
     sink.cycleStarts();
     auto give = [&](std::int16_t value) {
@@ -47,7 +51,7 @@ TEST_F(ValueDisplaysTest, panelsOffTheScreenAreRefreshedLessOftenAndAllAtTheEnd)
     EXPECT_EQ(DataShown(5), 1);
     EXPECT_EQ(SamplesOnSummary(1), 1);
 
-    QThread::msleep(static_cast<unsigned long>(kDisplayPeriod * 1000 + 20));
+    clock.advance(kDisplayPeriod + 0.02);
     give(2);
     sink.catchUp(false);
     EXPECT_EQ(DataShown(1), 2);

@@ -16,6 +16,7 @@
 #include "core/configuration/config_record.h"
 #include "display/link_loss_display.h"
 #include "display/operator_notice.h"
+#include "display/stale_values.h"
 #include "link/link_state.h"
 #include "recording/run_control.h"
 #include "support/link_test_support.h"
@@ -106,6 +107,12 @@ std::function<bool()> After(int milliseconds)
             clock->start();
         return clock->hasExpired(milliseconds);
     };
+}
+
+std::string DataTip(int slot)
+{
+    QWidget* w = ControlWidget(Panels().sensorDisplay[std::size_t(slot)], PAGEPC4_DATA(1));
+    return w != nullptr ? w->toolTip().toStdString() : std::string();
 }
 
 double Samples(int slot)
@@ -273,6 +280,51 @@ TEST_F(ReconnectTest, aTcpLinkClosedByTheSensorIsReconnectedAndItsStreamGoesOn)
     EXPECT_LT(events.find(" run start: record mode 2"),
               events.find("Sensor 1 (Sensor 1): link lost"));
     EXPECT_NE(events.find(" run stop"), std::string::npos) << events;
+}
+
+// A sensor that does not answer at the start, and that the operator goes on
+// without, is tried again during the run as a lost one is: once its sensor
+// answers, its rows go into its own output file, made with the others at the
+// start. Its failure at the start is an event.
+TEST_F(ReconnectTest, aSensorThatFailsAtTheStartIsTriedAgainAndRecordedOnceItAnswers)
+{
+    const quint16 port = FreePort();
+    ASSERT_NE(port, 0);
+    SensorSim other({"--signal", "counter", "--rate", "50", "--tcp", "0"});
+    ASSERT_TRUE(other.isReady()) << other.startError().toStdString();
+    useTcp(1, port); // nothing listens there yet
+    useTcp(2, other.tcpPort(1));
+    applyConfiguration();
+    ScriptedDialogs dialogs;
+    dialogs.expectConfirm(true); // go on without sensor 1
+
+    std::unique_ptr<SensorSim> late;
+    bool greyedBefore = false;
+    RunScript script;
+    script
+        .when([] { return Samples(2) >= 10; },
+              [&] {
+                  // Not zeros in black: its values say they were not read.
+                  greyedBefore = SlotValuesStale(1) && DataTip(1) == kNotYetReadTip;
+                  late = std::make_unique<SensorSim>(QStringList{
+                      "--signal", "counter", "--rate", "50", "--tcp", QString::number(port)});
+              })
+        .when([] { return Samples(1) >= 20; }, [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+    EXPECT_TRUE(script.play());
+    ASSERT_TRUE(late && late->isReady());
+    EXPECT_TRUE(greyedBefore);
+
+    const std::vector<int> values = FirstValues(outFile(1));
+    EXPECT_EQ(values.size(), static_cast<std::size_t>(Samples(1)));
+    EXPECT_GE(values.size(), 20u);
+    ExpectCounterRows(values, 0);
+
+    const std::string events = ReadFileBytes(eventFile());
+    const std::size_t failed = events.find("Sensor 1 (Sensor 1): connection failure");
+    const std::size_t connected = events.find("Sensor 1 (Sensor 1): connected: ");
+    EXPECT_NE(failed, std::string::npos) << events;
+    EXPECT_NE(connected, std::string::npos) << events;
+    EXPECT_LT(failed, connected);
 }
 
 // The only sensor's simulator ends: the operator is told that no sensor is
