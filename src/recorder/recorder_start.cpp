@@ -15,6 +15,8 @@
 #include "link/slot_transport.h"
 #include "recorder/exit_codes.h"
 #include "start/connect_slots.h"
+#include "start/output_plan.h"
+#include "start/run_settings.h"
 
 #include <QFile>
 #include <QString>
@@ -24,53 +26,9 @@
 
 namespace {
 
-constexpr int kPanelValueParameters = 5; // 1..5 from the configuration, 6..10 answered
-constexpr qint64 kTailWindow = 4096;     // longer than any row
-
 std::size_t Index(int n)
 {
     return static_cast<std::size_t>(n);
-}
-
-QString FileName(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-}
-
-std::string Header(const RunRecord& run, const std::string& sensorName)
-{
-    std::string header;
-    for (const std::string& piece : OutputHeaderPieces(run, sensorName))
-        header += piece;
-    return header;
-}
-
-enum class FileUse { Create, Continue };
-
-// How an existing file is used: continued when it begins with the header;
-// its length after a torn last row is cut off (0 when nothing is to be cut).
-bool BeginsWithHeader(const std::string& path, const std::string& header, qint64& keepLength)
-{
-    QFile file(FileName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray start = file.read(static_cast<qint64>(header.size()));
-    if (start.size() != static_cast<qsizetype>(header.size()) ||
-        std::string(start.constData(), static_cast<std::size_t>(start.size())) != header)
-        return false;
-    keepLength = 0;
-    const qint64 size = file.size();
-    const auto headerSize = static_cast<qint64>(header.size());
-    if (size == headerSize)
-        return true;
-    const qint64 from = std::max(headerSize, size - kTailWindow);
-    file.seek(from);
-    const QByteArray tail = file.readAll();
-    if (tail.endsWith("\r\n"))
-        return true;
-    const qsizetype lastEnd = tail.lastIndexOf("\r\n");
-    keepLength = lastEnd < 0 ? headerSize : from + lastEnd + 2;
-    return true;
 }
 
 } // namespace
@@ -80,69 +38,47 @@ std::string RunSensorName(const ConfigRecord& record, int slot)
     return CutToCapacity(record.sensors[Index(slot - 1)].name, capacity::kSensorName);
 }
 
-void TakeRunSettingsFrom(AcquisitionSession& session, const ConfigRecord& record)
-{
-    RunState& run = session.run();
-    run.recordMode = record.recordMode.mode;
-    run.recordInterval = record.recordMode.interval;
-    run.recordCount = record.recordMode.count;
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        const SensorSettings& sensor = record.sensors[Index(s - 1)];
-        SlotLink& link = session.slot(s);
-        link.active = sensor.enable;
-        link.protocol = sensor.protocol;
-        link.comPort = sensor.comPort;
-        link.baudRateIndex = sensor.baudRateIndex;
-        link.ipAddress = CutToCapacity(sensor.ipAddress, capacity::kIpAddress);
-        link.portNumber =
-            PortNumberFromText(CutToCapacity(sensor.portNumber, capacity::kPortNumber));
-    }
-    for (SlotLink& link : session.links().slot)
-        link.sampleCount = 0.0;
-    RunRecord& out = session.record();
-    out.saveData = record.output.saveData;
-    for (int n = 1; n <= kDataValues; ++n)
-        out.dataSave[Index(n)] = record.output.dataSave[Index(n - 1)];
-}
-
 int TakeProductParametersFrom(AcquisitionSession& session, EventLog& log,
                               const ConfigRecord& record, const RecorderOptions& options)
 {
-    RunRecord& run = session.record();
-    for (int n = 1; n <= kProductParameters; ++n) {
-        const ProductParameter& parameter = record.parameters[Index(n - 1)];
-        run.parameterEnable[Index(n)] = parameter.enable;
-        const std::string text = CutToCapacity(parameter.text, capacity::kParameterText);
-        if (n <= kPanelValueParameters)
-            run.parameterValue[Index(n)] = text;
-        else
-            run.parameterText[Index(n)] = text;
-    }
-    for (int n = 1; n <= kProductParameters; ++n) {
-        std::string& value = run.parameterValue[Index(n)];
-        if (run.parameterEnable[Index(n)] != 1) {
-            value.clear();
-            if (options.parameters.count(n) != 0)
-                log.log("Parameter " + std::to_string(n) +
-                        " is not enabled in the configuration; --param " + std::to_string(n) +
-                        " is ignored");
-            continue;
+    // The recorder's answers: values 6 to 10 from --param; a missing or
+    // refused value is an event and gives the start up.
+    class RecorderParameterPrompts final : public ParameterPrompts {
+    public:
+        RecorderParameterPrompts(EventLog& log, const RecorderOptions& options)
+            : log_(log), options_(options)
+        {
         }
-        if (n > kPanelValueParameters) {
-            const auto answer = options.parameters.find(n);
-            if (answer == options.parameters.end()) {
-                log.log("Parameter " + std::to_string(n) + " (" + run.parameterText[Index(n)] +
-                        ") needs a value: give it with --param " + std::to_string(n) + "=VALUE");
-                return kExitParameter;
+        bool askValue(int n, const std::string& question, std::string& value) override
+        {
+            const auto answer = options_.parameters.find(n);
+            if (answer == options_.parameters.end()) {
+                log_.log("Parameter " + std::to_string(n) + " (" + question +
+                         ") needs a value: give it with --param " + std::to_string(n) + "=VALUE");
+                return false;
             }
             value = CutToCapacity(answer->second, capacity::kParameterText);
+            return true;
         }
-        if (HasForbiddenFileNameCharacter(value)) {
-            log.log(ForbiddenParameterText(n));
-            return kExitParameter;
+        bool forbidden(int n, bool /*asked*/) override
+        {
+            log_.log(ForbiddenParameterText(n));
+            return false;
         }
-    }
-    return 0;
+        void notEnabled(int n) override
+        {
+            if (options_.parameters.count(n) != 0)
+                log_.log("Parameter " + std::to_string(n) +
+                         " is not enabled in the configuration; --param " + std::to_string(n) +
+                         " is ignored");
+        }
+
+    private:
+        EventLog& log_;
+        const RecorderOptions& options_;
+    };
+    RecorderParameterPrompts prompts(log, options);
+    return TakeProductParametersFrom(session, record, prompts) ? 0 : kExitParameter;
 }
 
 int ConnectSensors(AcquisitionSession& session, EventLog& log, const ConfigRecord& record,
@@ -182,92 +118,74 @@ int ConnectSensors(AcquisitionSession& session, EventLog& log, const ConfigRecor
 int PrepareOutputFiles(AcquisitionSession& session, EventLog& log, const ConfigRecord& record,
                        const RecorderOptions& options)
 {
-    RunRecord& run = session.record();
-    if (run.saveData != 1) {
-        for (int s = 1; s <= kSensorSlots; ++s)
-            run.outputFilePath[Index(s)] = "Data saving is disabled";
-        return 0;
-    }
+    // The recorder's answers: manual names from --output-file, refusals as
+    // events; an existing file is continued when it begins with this run's
+    // header, replaced only with --replace.
+    class RecorderOutputPrompts final : public OutputPrompts {
+    public:
+        RecorderOutputPrompts(EventLog& log, const RecorderOptions& options)
+            : log_(log), options_(options)
+        {
+        }
+        bool manualBase(std::string& base) override
+        {
+            if (options_.outputBase.empty()) {
+                log_.log("The configuration asks for manual file names: give the file with "
+                         "--output-file PATH");
+                log_.log(kNoFileNameText);
+                return false;
+            }
+            base = options_.outputBase;
+            return true;
+        }
+        void refused(const std::string& text) override { log_.log(text); }
+        bool useExisting(std::vector<ExistingFile>& files) override
+        {
+            for (ExistingFile& file : files) {
+                if (file.beginsWithHeader) {
+                    file.use = FileUse::Continue;
+                } else if (options_.replace) {
+                    file.use = FileUse::Create;
+                } else {
+                    log_.log("The output file exists and does not begin with the header of "
+                             "this run: " +
+                             file.path +
+                             " (move it away, or start with --replace to overwrite it)");
+                    return false;
+                }
+            }
+            return true;
+        }
+
+    private:
+        EventLog& log_;
+        const RecorderOptions& options_;
+    };
 
     const OutputFileSettings& output = record.output;
-    const std::string extension = CutToCapacity(output.extension, capacity::kFileExtension);
+    OutputSettings settings;
+    settings.manualName = output.manualName == 1;
+    settings.extension = CutToCapacity(output.extension, capacity::kFileExtension);
+    settings.directory = CutToCapacity(output.directory, capacity::kOutputDirectory);
+    for (int n = 1; n <= kProductParameters; ++n)
+        settings.parameterInFile[Index(n)] = output.parameterInFile[Index(n - 1)];
+    for (int s = 1; s <= kSensorSlots; ++s)
+        settings.sensorNames[Index(s)] = RunSensorName(record, s);
+
+    RecorderOutputPrompts prompts(log, options);
+    std::vector<ExistingFile> existing;
     std::string base;
-    if (output.manualName == 1) {
-        if (options.outputBase.empty()) {
-            log.log("The configuration asks for manual file names: give the file with "
-                    "--output-file PATH");
-            log.log(kNoFileNameText);
-            return kExitConfiguration;
-        }
-        base = ManualFileNameBase(options.outputBase);
-    } else {
-        std::array<int, 11> inFile{};
-        for (int n = 1; n <= kProductParameters; ++n)
-            inFile[Index(n)] = output.parameterInFile[Index(n - 1)];
-        base = AutomaticFileNameBase(CutToCapacity(output.directory, capacity::kOutputDirectory),
-                                     inFile, run.parameterValue);
+    switch (PlanOutputFiles(session, settings, prompts, existing, base)) {
+    case OutputPlan::Ready: break;
+    case OutputPlan::NoFileName: return kExitConfiguration;
+    case OutputPlan::PathTooLong:
+    case OutputPlan::PathShared:
+    case OutputPlan::GivenUp: return kExitOutputRefused;
     }
-
-    // Every file is looked at before any is touched.
-    std::array<FileUse, 9> use{};
-    std::array<qint64, 9> keep{};
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        if (session.slot(s).active != 1)
-            continue;
-        const std::string name = RunSensorName(record, s);
-        const std::string path = OutputFilePath(base, name, extension);
-        if (path.size() > capacity::kPath) {
-            log.log(OutputPathTooLongText(path));
-            return kExitOutputRefused;
-        }
-        for (int t = 1; t < s; ++t) {
-            if (session.slot(t).active == 1 && run.outputFilePath[Index(t)] == path) {
-                log.log(SharedOutputPathText(t, run.sensorName[Index(t)], s, name, path));
-                return kExitOutputRefused;
-            }
-        }
-        run.sensorName[Index(s)] = name;
-        run.outputFilePath[Index(s)] = path;
-        use[Index(s)] = FileUse::Create;
-        long long size = 0;
-        if (GetFileInfo(path, size) != 1)
-            continue;
-        if (BeginsWithHeader(path, Header(run, name), keep[Index(s)])) {
-            use[Index(s)] = FileUse::Continue;
-        } else if (!options.replace) {
-            log.log("The output file exists and does not begin with the header of this run: " +
-                    path + " (move it away, or start with --replace to overwrite it)");
-            return kExitOutputRefused;
-        }
-    }
-
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        if (session.slot(s).active != 1)
-            continue;
-        const std::string& path = run.outputFilePath[Index(s)];
-        QFile file(FileName(path));
-        bool ok = false;
-        if (use[Index(s)] == FileUse::Continue) {
-            ok = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
-            if (ok && keep[Index(s)] > 0) {
-                log.log("The last row of " + path + " was torn; it is cut off");
-                ok = file.resize(keep[Index(s)]);
-            }
-            if (ok)
-                log.log("Continuing output file " + path);
-        } else {
-            const std::string header = Header(run, run.sensorName[Index(s)]);
-            ok = file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
-            if (ok)
-                ok = WriteOutputHeader(file, run, run.sensorName[Index(s)]) &&
-                     file.size() == static_cast<qint64>(header.size());
-            if (ok)
-                log.log("Created output file " + path);
-        }
-        if (!ok) {
-            log.log(std::string(kCannotCreateText) + " " + path);
-            return kExitOutputFailed;
-        }
+    std::string failed;
+    if (!MakeOutputFiles(session, existing, &log, failed)) {
+        log.log(std::string(kCannotCreateText) + " " + failed);
+        return kExitOutputFailed;
     }
     return 0;
 }

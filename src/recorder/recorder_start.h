@@ -1,13 +1,15 @@
-// The start steps of a recording without a display, in the order and with the
-// checks of the window's start sequence: the run's copies from the
-// configuration record, the product parameters from the command line, the
-// connection step, the output file paths and the output files. Each step that
-// refuses the start gives a RecorderExit code and writes its reason as an
+// The start steps of a recording without a display: the steps the window's
+// start runs too (start/), answered from the configuration record and the
+// command line: the run's copies from the configuration record, the product
+// parameters from --param, the connection step, the output file paths and the
+// output files (continued when they begin with this run's header). Each step
+// that refuses the start gives a RecorderExit code and writes its reason as an
 // event.
 #pragma once
 
 #include "core/configuration/config_record.h"
 #include "recorder/recorder_options.h"
+#include "start/run_settings.h" // TakeRunSettingsFrom
 
 #include <array>
 
@@ -15,9 +17,6 @@ class AcquisitionSession;
 class EventLog;
 #include <string>
 
-// Record mode, interval and count; slot active flags and connection sets;
-// sample counts to 0; the save-data and DATA save flags.
-void TakeRunSettingsFrom(AcquisitionSession& session, const ConfigRecord& record);
 // The run's copies of the product parameters: values 1..5 from the record,
 // values 6..10 from --param. 0 or kExitParameter.
 [[nodiscard]] int TakeProductParametersFrom(AcquisitionSession& session, EventLog& log,

@@ -1,178 +1,103 @@
 #include "recording/output_files.h"
 
-#include "acquisition/output_file.h"
 #include "config/config_file.h"
 #include "core/configuration/config_record.h"
 #include "core/output/output_names.h"
 #include "core/output/run_record.h"
-#include "core/text/run_texts.h"
 #include "core/text/texts.h"
-#include "link/link_state.h"
+#include "start/output_plan.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
 #include "ui/window_session.h"
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-
-#include <array>
+#include <string>
 #include <vector>
 
 namespace {
-
-// Linux file names: letter case counts.
-constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
-
-bool SlotActive(int slot)
-{
-    return SlotOf(slot).active == 1;
-}
 
 std::size_t Index(int n)
 {
     return static_cast<std::size_t>(n);
 }
 
-// The file dialog of manual names; false when it gave no file.
-bool ChooseManualBase(std::string& base)
-{
-    FileSelectRequest request;
-    request.defaultDirectory = ProgramDirectory();
-    request.title = "OUTPUT FILE NAME";
-    request.buttonLabel = "OK";
-    request.restrictDirectory = false;
-    request.restrictExtension = true;
-    request.allowCancel = true;
-    request.allowMakeDirectory = true;
-    std::string chosen;
-    if (FileSelectPopup(request, chosen) <= 0)
-        return false;
-    base = ManualFileNameBase(chosen);
-    return true;
-}
-
-std::string AutomaticBase(int outputPanel, const std::string& directory)
-{
-    std::array<int, 11> parameterInFile{};
-    for (int n = 1; n <= kProductParameters; ++n)
-        GetCtrlVal(outputPanel, OUTPUTP_PARAMINFILE(n), parameterInFile[Index(n)]);
-    return AutomaticFileNameBase(directory, parameterInFile, TheRunRecord().parameterValue);
-}
-
-// True when the two paths name the same file as written ("a/./b", "a/b").
-bool SameFileAs(const std::string& a, const std::string& b)
-{
-    const auto clean = [](const std::string& path) {
-        return QDir::cleanPath(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-    };
-    return clean(a).compare(clean(b), kFileNameCase) == 0;
-}
-
-// The first two active slots whose paths are the same file; false when every
-// active slot has a file of its own.
-bool FindSharedPath(const std::array<std::string, 9>& paths, int& first, int& second)
-{
-    for (int a = 1; a <= kSensorSlots; ++a) {
-        for (int b = a + 1; b <= kSensorSlots && SlotActive(a); ++b) {
-            if (SlotActive(b) && SameFileAs(paths[Index(a)], paths[Index(b)])) {
-                first = a;
-                second = b;
-                return true;
-            }
-        }
+// The window's answers to the output file step: the file dialog of manual
+// names, a message for a refused path, the replace question for files that
+// exist (all are replaced, or the start is given up).
+class WindowOutputPrompts final : public OutputPrompts {
+public:
+    bool manualBase(std::string& base) override
+    {
+        FileSelectRequest request;
+        request.defaultDirectory = ProgramDirectory();
+        request.title = "OUTPUT FILE NAME";
+        request.buttonLabel = "OK";
+        request.restrictDirectory = false;
+        request.restrictExtension = true;
+        request.allowCancel = true;
+        request.allowMakeDirectory = true;
+        return FileSelectPopup(request, base) > 0;
     }
-    return false;
+
+    void refused(const std::string& text) override { MessagePopup("ATTENTION!", text); }
+
+    bool useExisting(std::vector<ExistingFile>& files) override
+    {
+        std::vector<std::string> paths;
+        for (const ExistingFile& file : files)
+            paths.push_back(file.path);
+        for (ExistingFile& file : files)
+            file.use = FileUse::Create;
+        return ConfirmPopup("ATTENTION!", ReplaceQuestionText(paths)) == 1;
+    }
+};
+
+// The files found by the last naming step, for the creation step.
+std::vector<ExistingFile>& FoundFiles()
+{
+    static std::vector<ExistingFile> found;
+    return found;
 }
 
 } // namespace
 
 int BuildOutputFilePaths()
 {
-    RunRecord& run = TheRunRecord();
-    if (run.saveData != 1) {
-        for (int s = 1; s <= kSensorSlots; ++s)
-            run.outputFilePath[Index(s)] = kSavingDisabledPath;
-        return 1;
-    }
-
     const int outputPanel = Panels().outputFile;
+    OutputSettings settings;
     int manual = 0;
-    std::string extension;
-    std::string directory;
     GetCtrlVal(outputPanel, OUTPUTP_MANUAL, manual);
-    GetCtrlVal(outputPanel, OUTPUTP_EXTENSION, extension);
-    GetCtrlVal(outputPanel, OUTPUTP_DIRECTORY, directory);
-    extension = CutToCapacity(extension, capacity::kFileExtension);
-    directory = CutToCapacity(directory, capacity::kOutputDirectory);
-
-    std::string base;
-    if (manual == 1) {
-        if (!ChooseManualBase(base))
-            return 0;
-    } else {
-        base = AutomaticBase(outputPanel, directory);
-    }
-    ConfigurationPath() = CutToCapacity(base, capacity::kPath);
-
-    // Every path is composed and checked before any is taken or looked at.
-    std::array<std::string, 9> names;
-    std::array<std::string, 9> paths;
+    settings.manualName = manual == 1;
+    GetCtrlVal(outputPanel, OUTPUTP_EXTENSION, settings.extension);
+    GetCtrlVal(outputPanel, OUTPUTP_DIRECTORY, settings.directory);
+    settings.extension = CutToCapacity(settings.extension, capacity::kFileExtension);
+    settings.directory = CutToCapacity(settings.directory, capacity::kOutputDirectory);
+    for (int n = 1; n <= kProductParameters; ++n)
+        GetCtrlVal(outputPanel, OUTPUTP_PARAMINFILE(n), settings.parameterInFile[Index(n)]);
     for (int s = 1; s <= kSensorSlots; ++s) {
-        if (!SlotActive(s))
-            continue;
         std::string name;
         GetCtrlVal(Panels().sensorDisplay[Index(s)], PAGEPC4_NAME, name);
-        names[Index(s)] = CutToCapacity(name, capacity::kSensorName);
-        paths[Index(s)] = OutputFilePath(base, names[Index(s)], extension);
-        if (paths[Index(s)].size() > capacity::kPath) {
-            MessagePopup("ATTENTION!", OutputPathTooLongText(paths[Index(s)]));
-            return kOutputPathTooLong;
-        }
+        settings.sensorNames[Index(s)] = CutToCapacity(name, capacity::kSensorName);
     }
 
-    int first = 0;
-    int second = 0;
-    if (FindSharedPath(paths, first, second)) {
-        MessagePopup("ATTENTION!", SharedOutputPathText(first, names[Index(first)], second,
-                                                        names[Index(second)], paths[Index(first)]));
-        return kOutputPathShared;
+    WindowOutputPrompts prompts;
+    std::string base;
+    const OutputPlan plan = PlanOutputFiles(WindowSession(), settings, prompts, FoundFiles(), base);
+    // The base is kept in the configuration path, also when a path is refused.
+    if (plan != OutputPlan::NoFileName && TheRunRecord().saveData == 1)
+        ConfigurationPath() = CutToCapacity(base, capacity::kPath);
+    switch (plan) {
+    case OutputPlan::Ready: return 1;
+    case OutputPlan::PathTooLong: return kOutputPathTooLong;
+    case OutputPlan::PathShared: return kOutputPathShared;
+    case OutputPlan::NoFileName:
+    case OutputPlan::GivenUp: break;
     }
-
-    std::vector<std::string> existing;
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        if (!SlotActive(s))
-            continue;
-        run.sensorName[Index(s)] = names[Index(s)];
-        run.outputFilePath[Index(s)] = paths[Index(s)];
-        long long size = 0;
-        if (GetFileInfo(paths[Index(s)], size) == 1)
-            existing.push_back(paths[Index(s)]);
-    }
-    if (existing.empty())
-        return 1;
-    return ConfirmPopup("ATTENTION!", ReplaceQuestionText(existing)) == 1 ? 1 : 0;
+    return 0;
 }
 
 int CreateOutputFiles()
 {
-    const RunRecord& run = TheRunRecord();
-    if (run.saveData != 1)
-        return 1;
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        if (!SlotActive(s))
-            continue;
-        const std::string& path = run.outputFilePath[Index(s)];
-        QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-            return 0;
-        // A header that does not fit (a full disk) fails the start; the
-        // pieces that were written are taken back.
-        if (!WriteOutputHeader(file, run, run.sensorName[Index(s)])) {
-            file.resize(0);
-            return 0;
-        }
-    }
-    return 1;
+    std::string failed;
+    return MakeOutputFiles(WindowSession(), FoundFiles(), nullptr, failed) ? 1 : 0;
 }

@@ -1,12 +1,11 @@
-// Naming and creating the output data files of a run.
+// Naming and creating the output data files of a run in the window: the
+// start's output file step (start/output_plan.h) answered with the panels.
 #pragma once
 
 #include "core/text/run_texts.h" // OutputPathTooLongText
+#include "start/output_plan.h"   // kSavingDisabledPath
 
 #include <string>
-
-// The output file path of every slot while the run's save-data flag is off.
-inline constexpr const char* kSavingDisabledPath = "Data saving is disabled";
 
 // Gives every active slot its run sensor name (from its sensor display panel)
 // and its output file path, the base chosen in the file dialog (manual names)

@@ -2,11 +2,13 @@
 // parameter panel, values 6 to 10 asked from the operator at every run start.
 // No value may hold a character that file names forbid, since the values can
 // become part of the output file names.
+#include "config/config_access.h"
 #include "config/config_panels.h"
 #include "core/configuration/config_record.h"
 #include "core/output/run_record.h"
 #include "core/text/texts.h"
 #include "recording/run_control.h"
+#include "start/run_settings.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
@@ -16,61 +18,27 @@
 
 namespace {
 
-constexpr int kPanelValueParameters = 5; // 1..5 from the panel, 6..10 asked
-
-std::size_t Index(int n)
-{
-    return static_cast<std::size_t>(n);
-}
-
-// The answer to parameter N's prompt, asked again until it is clean.
-std::string AskParameterValue(int n, const std::string& question)
-{
-    for (;;) {
-        std::string answer;
-        PromptPopup(kParameterPromptTitle, question, answer, kParameterAnswerCapacity);
-        if (!HasForbiddenFileNameCharacter(answer))
-            return answer;
-        MessagePopup(kForbiddenCharacterTitle, ForbiddenParameterText(n));
+// The window's answers: values 6 to 10 asked in a prompt, asked again until
+// clean; a forbidden character is told in a message.
+class WindowParameterPrompts final : public ParameterPrompts {
+public:
+    bool askValue(int /*n*/, const std::string& question, std::string& value) override
+    {
+        value.clear();
+        PromptPopup(kParameterPromptTitle, question, value, kParameterAnswerCapacity);
+        return true;
     }
-}
+    bool forbidden(int n, bool asked) override
+    {
+        MessagePopup(kForbiddenCharacterTitle, ForbiddenParameterText(n));
+        return asked;
+    }
+};
 
 } // namespace
 
 int TakeProductParameters()
 {
-    const int panel = Panels().productParameter;
-    RunRecord& record = TheRunRecord();
-    for (int n = 1; n <= kProductParameters; ++n) {
-        int enable = 0;
-        GetCtrlVal(panel, PRODPARAP_ENABLE(n), enable);
-        record.parameterEnable[Index(n)] = enable;
-
-        std::string text;
-        GetCtrlVal(panel, PRODPARAP_TEXT(n), text);
-        text = CutToCapacity(text, capacity::kParameterText);
-        if (n <= kPanelValueParameters)
-            record.parameterValue[Index(n)] = text;
-        else
-            record.parameterText[Index(n)] = text;
-    }
-
-    // Later parameters are neither checked nor asked once one is refused.
-    for (int n = 1; n <= kPanelValueParameters; ++n) {
-        std::string& value = record.parameterValue[Index(n)];
-        if (record.parameterEnable[Index(n)] != 1) {
-            value.clear();
-        } else if (HasForbiddenFileNameCharacter(value)) {
-            MessagePopup(kForbiddenCharacterTitle, ForbiddenParameterText(n));
-            return 0;
-        }
-    }
-    for (int n = kPanelValueParameters + 1; n <= kProductParameters; ++n) {
-        std::string& value = record.parameterValue[Index(n)];
-        if (record.parameterEnable[Index(n)] != 1)
-            value.clear();
-        else
-            value = AskParameterValue(n, record.parameterText[Index(n)]);
-    }
-    return 1;
+    WindowParameterPrompts prompts;
+    return TakeProductParametersFrom(WindowSession(), ReadConfigRecord(), prompts) ? 1 : 0;
 }

@@ -23,10 +23,10 @@
 void StartRecordingRun();
 
 // Record mode, interval and count from the record mode configuration panel;
-// slot active flags and connection sets from the sensor slot panels.
+// slot active flags and connection sets from the sensor slot panels; the
+// run's copies of the save-data flag and the sixteen DATA save flags.
 void TakeRunSettings();
-// Sample counts of slots 0..8 to 0 (and 0 shown for slots 1..8); the run's
-// copies of the save-data flag and the sixteen DATA save flags.
+// Sample counts of slots 0..8 to 0 (and 0 shown for slots 1..8).
 void PrepareRunOutput();
 // The run's copies of the product parameters: enable flags, values 1..5 from
 // the panel (checked for forbidden file-name characters), texts 6..10 from the

@@ -1,6 +1,9 @@
 // The run's copies of the record mode settings, the connection sets and the
-// save flags, taken from the configuration panels when a run starts.
+// save flags, taken from the configuration the panels hold when a run starts
+// (start/run_settings.h), and the sample counts shown as 0.
+#include "start/run_settings.h"
 #include "acquisition/run_state.h"
+#include "config/config_access.h"
 #include "core/configuration/config_record.h"
 #include "core/output/run_record.h"
 #include "core/text/texts.h"
@@ -14,51 +17,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-std::uint16_t Unsigned16(int panel, int control)
-{
-    int value = 0;
-    GetCtrlVal(panel, control, value);
-    return static_cast<std::uint16_t>(value);
-}
-
-int Flag(int panel, int control)
-{
-    int value = 0;
-    GetCtrlVal(panel, control, value);
-    return value;
-}
-
-std::string Text(int panel, int control, std::size_t capacity)
-{
-    std::string text;
-    GetCtrlVal(panel, control, text);
-    return CutToCapacity(text, capacity);
-}
-
-} // namespace
-
 void TakeRunSettings()
 {
-    const PanelRegistry& panels = Panels();
-    RunState& run = TheRunState();
-    run.recordMode = Unsigned16(panels.recordMode, RECCONFP_MODE);
-    run.recordInterval = Unsigned16(panels.recordMode, RECCONFP_INTERVAL);
-    run.recordCount = Unsigned16(panels.recordMode, RECCONFP_COUNT);
-
-    // A slot that the last run left out after a failed connection takes part
-    // again when its sensor is enabled.
-    for (int s = 1; s <= kSensorSlots; ++s) {
-        const int panel = panels.sensorSlot[static_cast<std::size_t>(s)];
-        SlotLink& link = SlotOf(s);
-        link.active = Flag(panel, SLOTP_ENABLE);
-        link.protocol = Unsigned16(panel, SLOTP_PROTOCOL);
-        link.comPort = Unsigned16(panel, SLOTP_COMPORT);
-        link.baudRateIndex = Unsigned16(panel, SLOTP_BAUDRATE);
-        link.ipAddress = Text(panel, SLOTP_IPADDRESS, capacity::kIpAddress);
-        link.portNumber = PortNumberFromText(Text(panel, SLOTP_PORTNUMBER, capacity::kPortNumber));
-    }
+    TakeRunSettingsFrom(WindowSession(), ReadConfigRecord());
 }
 
 void PrepareRunOutput()
@@ -71,9 +32,4 @@ void PrepareRunOutput()
         SetCtrlVal(panels.sensorDisplay[i], PAGEPC4_SAMPLES, 0.0);
         SetCtrlVal(panels.sensorSummary[i], PAGEPC8_SAMPLES, 0.0);
     }
-
-    RunRecord& record = TheRunRecord();
-    record.saveData = Flag(panels.outputFile, OUTPUTP_SAVEDATA);
-    for (int n = 1; n <= kDataValues; ++n)
-        record.dataSave[static_cast<std::size_t>(n)] = Flag(panels.outputFile, OUTPUTP_DATASAVE(n));
 }
