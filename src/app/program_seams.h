@@ -10,6 +10,10 @@ class EventLogSink;
 
 void InstallProgramSeams();
 void RemoveProgramSeams();
+// Only the seams that draw: the value displays, the link-loss display, the
+// trends and the stale values as sinks, and the wait cursor. The output file
+// writer, the event log and the reconnector stay attached.
+void DetachDisplaySeams();
 
 // The window's reconnector of lost sensors and its event log sink.
 SlotReconnector& WindowReconnector();
