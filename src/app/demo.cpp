@@ -61,7 +61,20 @@ ConfigRecord DemoConfiguration(quint16 firstPort, quint16 secondPort, const QStr
 
 } // namespace
 
+// The temporary directory goes with directory_ itself.
 DemoSession::~DemoSession()
+{
+    stopSimulator();
+}
+
+void DemoSession::end()
+{
+    stopSimulator();
+    directory_.setAutoRemove(false);
+    directory_.remove();
+}
+
+void DemoSession::stopSimulator()
 {
     if (simulator_.state() == QProcess::NotRunning)
         return;

@@ -29,8 +29,13 @@ public:
     ProgramLayout layout(const ProgramLayout& running) const;
     // Chooses Run > Start recording once the event loop runs.
     void startRecordingWhenShown() const;
+    // Stops the simulator and removes the temporary directory, as the
+    // destructor does; without the event loop, for an end that cannot wait
+    // for the destructor.
+    void end();
 
 private:
+    void stopSimulator();
     bool readSimulatorPorts(quint16& first, quint16& second, std::string& error);
 
     QTemporaryDir directory_;

@@ -54,16 +54,21 @@ void InstallProgramSeams()
     Links().busy = WaitCursor;
 }
 
+void DetachDisplaySeams()
+{
+    WindowSession().sinks().detach(LinkLossDisplaySink());
+    WindowSession().sinks().detach(ValueDisplaySink());
+    WindowSession().sinks().detach(TrendSink());
+    WindowSession().sinks().detach(StaleValueSink());
+    Links().busy = nullptr;
+}
+
 void RemoveProgramSeams()
 {
     WindowReconnector().forgetAll();
     WindowSession().sinks().detach(WindowReconnector());
     WindowSession().sinks().detach(WindowEventLogSink());
-    WindowSession().sinks().detach(LinkLossDisplaySink());
-    WindowSession().sinks().detach(ValueDisplaySink());
     WindowSession().sinks().detach(WindowSession().outputFiles());
-    WindowSession().sinks().detach(TrendSink());
-    WindowSession().sinks().detach(StaleValueSink());
+    DetachDisplaySeams();
     WindowSession().setPacingClock(nullptr);
-    Links().busy = nullptr;
 }

@@ -9,6 +9,10 @@ class EventLogSink;
 
 void InstallProgramSeams();
 void RemoveProgramSeams();
+// Only the seams that draw: the value displays, the link-loss display, the
+// trends and the stale values as sinks, and the wait cursor. The output file
+// writer, the event log and the reconnector stay attached.
+void DetachDisplaySeams();
 
 // The window's event log sink (its reconnector: ui/window_session.h).
 EventLogSink& WindowEventLogSink();

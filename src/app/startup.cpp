@@ -3,6 +3,7 @@
 #include "access/password.h"
 #include "app/command_line.h"
 #include "app/demo.h"
+#include "app/display_loss.h"
 #include "app/help_menu.h"
 #include "app/main_window.h"
 #include "app/operator_windows.h"
@@ -150,6 +151,8 @@ int QuarvelMain(int argc, char* argv[])
         }
         layout = demo->layout(layout);
     }
+    // From here on a lost display ends the program with kDisplayLostExitCode.
+    const DisplayLossWatch displayLoss(demo ? &*demo : nullptr);
     if (StartQuarvel(layout) < 0) {
         std::cerr << "quarvel: " << PanelSetLoadFailure() << '\n';
         return -1;

@@ -2,7 +2,9 @@
 // order, runs the event loop and tears everything down. Returns the exit code:
 // 0 after a normal end, -1 when a resource file or a panel cannot be loaded
 // (one line on standard error names the file and what is wrong), 2 for an
-// unknown argument, 1 when the demonstration cannot start. --help and
+// unknown argument, 1 when the demonstration cannot start. When the X display
+// goes away under it, the program ends where that is found, with exit status
+// 3, after stopping a run under way (app/display_loss.h). --help and
 // --version answer on standard output without a display.
 #pragma once
 

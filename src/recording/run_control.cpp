@@ -36,6 +36,15 @@ bool programClosing = false;
 // Set by the Stop recording item and the close box: the run did not end by itself.
 bool stopChosen = false;
 
+// How far the run under way has got: what an end without the display still
+// has to do.
+enum class RunStage {
+    None,      // no run, or its end is written
+    Starting,  // the start steps
+    Recording, // "run start" is written; the cycle runs or has just returned
+};
+RunStage stage = RunStage::None;
+
 // The pause and continue requests (command 50, parameter 0, no payload) to
 // every active slot. The request buffer is given back as it was: the request
 // may go out while an exchange of the start (the check, the stream start)
@@ -193,6 +202,27 @@ void OpenRunEventFile(std::uint64_t firstEvent)
     }
 }
 
+// The end of a run however far its start got, the part that needs no
+// display: every link closed (a stream stopped at the sensors) and, for a run
+// that started, its stop or end and the rows it lost as events and its event
+// file closed.
+void RecordRunEnd(bool started, const std::string& stopDetail)
+{
+    TheRunProgress().phase = RunPhase::Stopping;
+    CloseAllLinks(WindowSession(), 1);
+    if (started) {
+        AddEvent(stopChosen ? "run stop" : "run end", 0,
+                 stopChosen ? stopDetail : std::string("count reached"));
+        for (int s = 1; s <= kSensorSlots; ++s) {
+            const std::uint64_t lost = WindowSession().outputFiles().troubleOf(s).rowsLost;
+            if (lost > 0)
+                AddEvent("rows lost", s, std::to_string(lost) + " rows could not be written");
+        }
+        WindowEventLog().closeFile();
+    }
+    stage = RunStage::None;
+}
+
 } // namespace
 
 std::string RunEventFilePath(const std::string& outputFilePath)
@@ -218,6 +248,7 @@ void StartRecordingRun()
     run.pauseFlag = 0;
     programClosing = false;
     stopChosen = false;
+    stage = RunStage::Starting;
     const std::uint64_t firstEvent = WindowEventLog().count();
     RunProgress& progress = TheRunProgress();
     progress.phase = RunPhase::Starting;
@@ -232,6 +263,7 @@ void StartRecordingRun()
     if (started) {
         OpenRunEventFile(firstEvent);
         AddEvent("run start", 0, RunStartDetail());
+        stage = RunStage::Recording;
         stopChosen = false;
         progress.phase = RunPhase::Running;
         progress.cycleStartedAt = Timer();
@@ -245,19 +277,8 @@ void StartRecordingRun()
     }
 
     // However far the start got.
-    progress.phase = RunPhase::Stopping;
-    CloseAllLinks(WindowSession(), 1);
+    RecordRunEnd(started, {});
     RestoreMenusAfterRun();
-    if (started) {
-        AddEvent(stopChosen ? "run stop" : "run end", 0,
-                 stopChosen ? std::string() : "count reached");
-        for (int s = 1; s <= kSensorSlots; ++s) {
-            const std::uint64_t lost = WindowSession().outputFiles().troubleOf(s).rowsLost;
-            if (lost > 0)
-                AddEvent("rows lost", s, std::to_string(lost) + " rows could not be written");
-        }
-        WindowEventLog().closeFile();
-    }
     progress.phase = RunPhase::Idle;
     progress.endedAt = Timer();
     progress.lastPasses = run.cycleCounter;
@@ -306,9 +327,33 @@ void NoteProgramClosing()
     TheRunProgress().stopAsked = true;
 }
 
+bool EndRunWithoutDisplay(const std::string& reason)
+{
+    switch (stage) {
+    case RunStage::None: return false;
+    case RunStage::Starting:
+        AddEvent("run start given up", 0, reason);
+        RecordRunEnd(false, reason);
+        return true;
+    case RunStage::Recording:
+        // A cycle still running is stopped; one that has returned ended as it did.
+        if (TheRunState().runFlag == 1) {
+            TheRunState().runFlag = 0;
+            stopChosen = true;
+            TheRunProgress().stopAsked = true;
+        }
+        // The cycle's own last step: every row written, the output files closed.
+        WindowSession().sinks().catchUp(true);
+        RecordRunEnd(true, reason);
+        return true;
+    }
+    return false;
+}
+
 void ResetRunControl()
 {
     programClosing = false;
+    stage = RunStage::None;
     TheRunProgress() = RunProgress{};
 }
 

@@ -47,6 +47,17 @@ void NoteProgramClosing();
 // Forgets a closing noted earlier (a new program, or a test's next case).
 void ResetRunControl();
 
+// The display has gone and the program ends without going back to the run:
+// a run in its cycle ends as a stop ends it (the cycle's final catch-up, so
+// every row is written whole; the links closed and a stream stopped at the
+// sensors; "run stop: <reason>" and the rows lost as events; the event file
+// closed), one in its start steps gives its start up ("run start given up:
+// <reason>"). Touches no panel: call it from wherever the loss was found,
+// with the display's sinks detached and after EndEventProcessing
+// (core/runtime/runtime.h), as closing a serial link would process events.
+// False, with nothing done, while no run is under way.
+bool EndRunWithoutDisplay(const std::string& reason);
+
 // The run's event file: beside the output files, appended to by every run
 // that writes output files (line format: acquisition/events/event_log.h).
 inline constexpr const char* kRunEventFileName = "QuarvelEvents.log";

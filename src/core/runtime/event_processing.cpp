@@ -7,10 +7,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+std::atomic<bool> eventsEnded{false}; // one per process: the window system is gone
 
 constexpr double kDefaultIdleWait = 0.010; // seconds
 constexpr double kLongestIdleWait = 60.0;
@@ -51,7 +54,7 @@ int ProcessSystemEvents()
 int ProcessSystemEventsFor(double seconds)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher == nullptr)
+    if (dispatcher == nullptr || eventsEnded.load())
         return 0;
     if (dispatcher->processEvents(QEventLoop::AllEvents))
         return 0;
@@ -69,7 +72,7 @@ int ProcessSystemEventsFor(double seconds)
 void ProcessEventsExceptNotifiersFor(double seconds, const WaitDone& done)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher == nullptr)
+    if (dispatcher == nullptr || eventsEnded.load())
         return;
     const auto flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents;
     const double end = Timer() + std::min(seconds, kLongestIdleWait);
@@ -80,4 +83,9 @@ void ProcessEventsExceptNotifiersFor(double seconds, const WaitDone& done)
         dispatcher->processEvents(flags);
     }
     wakeUp.stop();
+}
+
+void EndEventProcessing()
+{
+    eventsEnded.store(true);
 }

@@ -24,6 +24,11 @@ int ProcessSystemEventsFor(double seconds);
 // `done` says true.
 using WaitDone = std::function<bool()>;
 void ProcessEventsExceptNotifiersFor(double seconds, const WaitDone& done);
+// From now on the three above return at once and deliver nothing. For the
+// end of a program whose window system has gone: its event processing would
+// end the process from inside (Qt's X11 platform calls exit()), so whatever
+// still runs before the program ends must not process events.
+void EndEventProcessing();
 
 double Timer(); // seconds since an arbitrary origin, never decreasing
 
