@@ -1,15 +1,18 @@
-// Feeds arbitrary bytes through the TCP receive path of a slot: the data-ready
-// append into the receive buffer (in pieces of arbitrary size, also when the
-// buffer is full), the header and payload checks as the exchange applies them,
-// the check text, and taking a frame off the buffer so that what followed it
-// is kept. Nothing may overrun the receive buffer or leave its count outside
-// 0..1024.
+// Feeds arbitrary bytes through the receive path of a TCP slot as a run takes
+// them: the data-ready push into the slot's frame assembler (in pieces of
+// arbitrary size, also when it is full, with reads that report more than the
+// room), then the cycle's header and payload steps, polling or streaming,
+// with their link events, decoding and readings, and the check text of every
+// frame taken. Nothing may overrun the assembler, a step may not run without
+// its bytes, and every reading must be the decoded words of an accepted
+// payload.
+#include "acquisition/acquisition.h"
+#include "acquisition/session.h"
 #include "core/frame/frame.h"
 #include "core/readings/reading_sinks.h"
-#include "core/runtime/clock.h"
 #include "link/exchange.h"
+#include "link/frame_assembler.h"
 #include "link/link_state.h"
-#include "link/transport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,52 +24,76 @@ namespace {
 
 constexpr int kSlot = 1;
 
-// The links the receive path works on: one set for the whole run.
-LinkState& Links()
-{
-    static SinkList sinks(SystemClock());
-    static LinkState links(sinks, SystemClock());
-    return links;
-}
-
 void Require(bool condition)
 {
     if (!condition)
         __builtin_trap();
 }
 
-void RequireSane(const SlotLink& link)
+// Counts what the steps hand on; every reading's values must be the first
+// words the session decoded.
+class CountingSink final : public ReadingSink {
+public:
+    explicit CountingSink(AcquisitionSession& session) : session_(session) {}
+    void takeReading(const Reading& reading) override
+    {
+        Require(reading.slot == kSlot);
+        Require(std::equal(reading.values.begin(), reading.values.end(),
+                           session_.decodedWords().begin()));
+        ++readings;
+    }
+    void takeLinkEvent(const LinkEvent& event) override
+    {
+        Require(event.slot == kSlot);
+        ++events;
+    }
+    int readings = 0;
+    int events = 0;
+
+private:
+    AcquisitionSession& session_;
+};
+
+// The session the receive path works on: one for the whole run.
+AcquisitionSession& Session()
 {
-    Require(link.receiveCount >= 0 && link.receiveCount <= kReceiveBufferSize);
+    static AcquisitionSession session;
+    return session;
 }
 
-// Takes every complete frame at the start of the buffer as the receivers do.
-void TakeFrames()
+// Takes the steps the bytes held allow, as the stream cycle's passes do.
+void TakeSteps(AcquisitionSession& session, bool streaming)
 {
-    SlotLink& link = SlotOf(Links(), kSlot);
-    while (link.receiveCount >= kFrameHeaderSize) {
-        if (TakeReplyHeader(Links(), kSlot) != 1) { // rejected: everything buffered goes
-            link.receiveBuffer.fill(0);
-            link.receiveCount = 0;
+    FrameAssembler& frames = session.slot(kSlot).frames;
+    for (;;) {
+        const int before = frames.count();
+        const bool payloadStep = frames.awaitingPayload();
+        const int needed = frames.needed();
+        if (payloadStep)
+            ReceivePayload(session, kSlot);
+        else
+            ReceiveHeader(session, kSlot);
+        Require(frames.count() >= 0 && frames.count() <= kFrameBufferSize);
+        if (needed > 0) { // nothing could be taken, nothing may have changed
+            Require(frames.count() == before && frames.awaitingPayload() == payloadStep);
             return;
         }
-        const int length = link.replyHeader.payloadLength;
-        Require(length <= kPayloadAreaSize);
-        if (link.receiveCount < kFrameHeaderSize + length)
-            return; // the rest of the payload is still to come
-        if (length > 0)
-            TakeReplyPayload(Links(), kSlot);
-        Require(CheckTextOf(Links(), kSlot).size() <= kCheckTextCapacity);
-        const int before = link.receiveCount;
-        ConsumeFrame(Links(), kSlot, kFrameHeaderSize + length);
-        Require(link.receiveCount == before - kFrameHeaderSize - length);
-        RequireSane(link);
+        if (payloadStep) {
+            Require(!frames.awaitingPayload());
+            Require(frames.count() == before - kFrameHeaderSize - frames.header().payloadLength);
+        } else {
+            Require(frames.header().payloadLength <= kPayloadAreaSize);
+            Require(frames.count() < before || frames.awaitingPayload());
+        }
+        Require(CheckTextOf(frames.bytes()).size() <= kCheckTextCapacity);
+        if (!streaming && frames.awaitingPayload() && frames.header().payloadLength == 0)
+            return; // a polling pass takes no payload step for an empty payload
     }
 }
 
 // Makes the bytes a sequence of well-formed frames (sync byte, payload length
 // cut to what is left and to the payload area, both checksums), so that the
-// payload path and the taking of frames are reached as often as the rejects.
+// payload path and the taking of frames are reached as often as the refusals.
 void RepairFrames(std::vector<std::uint8_t>& bytes)
 {
     std::size_t at = 0;
@@ -89,34 +116,39 @@ void RepairFrames(std::vector<std::uint8_t>& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    if (size < 2)
         return 0;
-    SlotLink& link = SlotOf(Links(), kSlot);
+    AcquisitionSession& session = Session();
+    session.sinks().detachAll();
+    CountingSink sink(session);
+    session.sinks().attach(sink);
+    SlotLink& link = session.slot(kSlot);
     link = SlotLink{};
     link.protocol = kProtocolTcp;
+    link.active = 1; // not connected: only the bytes pushed here arrive
 
     // First byte: bit 7 makes the rest well-formed frames; bits 0..6 the piece
-    // size (1..128) in which the bytes arrive.
+    // size (1..128) in which the bytes arrive. Second byte: bit 0 streams.
     const std::size_t piece = static_cast<std::size_t>(data[0] & 0x7FU) + 1;
-    std::vector<std::uint8_t> stream(data + 1, data + size);
+    const bool streaming = (data[1] & 1U) != 0;
+    session.run().recordMode = streaming ? kRecordModeStream : kRecordModePoll;
+    std::vector<std::uint8_t> stream(data + 2, data + size);
     if ((data[0] & 0x80U) != 0)
         RepairFrames(stream);
     std::size_t at = 0;
     while (at < stream.size()) {
         const std::size_t arrived = std::min(piece, stream.size() - at);
-        const std::span<std::uint8_t> space = ReceiveSpace(Links(), kSlot);
-        Require(space.data() + space.size() == link.receiveBuffer.data() + kReceiveBufferSize);
+        const std::span<std::uint8_t> space = link.frames.space();
         const std::size_t stored = std::min(arrived, space.size());
         if (stored > 0)
             std::memcpy(space.data(), stream.data() + at, stored);
-        // A read may report more than the room it was given: the count still
-        // only grows by the room.
-        CommitReceived(Links(), kSlot, static_cast<int>(arrived));
-        RequireSane(link);
+        // A read may report more than the room it was given: only the room counts.
+        link.frames.commit(static_cast<int>(arrived));
+        Require(link.frames.count() <= kFrameBufferSize);
         at += arrived;
-        TakeFrames();
+        TakeSteps(session, streaming);
     }
-    ConsumeFrame(Links(), kSlot, static_cast<int>(data[0]) * 5);
-    RequireSane(link);
+    Require(sink.readings <= static_cast<int>(stream.size() / kFrameHeaderSize));
+    session.sinks().detachAll();
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class AcquisitionSession;
 
@@ -59,10 +60,10 @@ void ReceiveHeader(AcquisitionSession& session, int slot);
 // decoded, counted and handed to the sinks (slot 1 to 8).
 void ReceivePayload(AcquisitionSession& session, int slot);
 
-// Fills the session's decoded words from the payload in the slot's receive buffer: the
-// slot's reply payload length (at most the 1016 bytes the buffer holds after
-// the header) gives the number of whole words; an odd last byte is ignored.
-void DecodePayloadWords(AcquisitionSession& session, int slot);
+// Fills the session's decoded words from an accepted payload (at most the 1016
+// bytes a frame holds after its header): one word for each whole pair of
+// bytes, an odd last byte ignored, zeros after.
+void DecodePayloadWords(AcquisitionSession& session, std::span<const std::uint8_t> payload);
 
 // Ends a stream if asked (record mode 2 and stopStream 1), then closes every
 // TCP conversation and every slot's COM port.

@@ -52,7 +52,9 @@ void RunPollingCycle(AcquisitionSession& session)
         }
         for (int s = 1; s < kLinkSlots; ++s) {
             const SlotLink& link = SlotOf(links, s);
-            if (link.active == 1 && link.headerReceived == 1 && link.replyHeader.payloadLength > 0)
+            // A reply without payload gives no reading in a polling pass.
+            if (link.active == 1 && link.frames.awaitingPayload() &&
+                link.frames.header().payloadLength > 0)
                 ReceivePayload(session, s);
         }
         sinks.catchUp(false);

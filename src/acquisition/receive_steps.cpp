@@ -1,14 +1,17 @@
-// The receive steps of the acquisition cycle. They never wait: a slot is read
-// only when its transport already holds the bytes needed (a serial port's
-// input queue, a TCP slot's receive buffer). What each link does with the
-// bytes around a frame is its transport's policy (link/slot_transport.h).
+// The receive steps of the acquisition cycle. They never wait: a slot's step
+// runs only when its bytes have arrived (a serial port's input queue, a TCP
+// slot's assembler). The slot's frame assembler takes the header or the
+// payload off; what each link drops around a refused frame is its policy
+// (link/frame_assembler.h).
 #include "acquisition/acquisition.h"
 #include "acquisition/session.h"
 #include "link/exchange.h"
+#include "link/frame_assembler.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -17,9 +20,9 @@ bool Streaming(const AcquisitionSession& session)
     return session.run().recordMode == kRecordModeStream;
 }
 
-int PayloadLength(const SlotLink& link)
+FramePolicy PolicyOf(const AcquisitionSession& session, const SlotTransport& transport)
 {
-    return std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
+    return {transport.frameLink(), Streaming(session) ? FrameCycle::Stream : FrameCycle::Poll};
 }
 
 // A polling pass shows a slot without a good reply as failed; a stream waits
@@ -31,9 +34,9 @@ void ReportMissedReply(AcquisitionSession& session, int slot)
 }
 
 // Decodes the accepted reply, counts it and hands it to the sinks.
-void TakeAcceptedReply(AcquisitionSession& session, int slot)
+void TakeAcceptedReply(AcquisitionSession& session, int slot, std::span<const std::uint8_t> payload)
 {
-    DecodePayloadWords(session, slot);
+    DecodePayloadWords(session, payload);
     auto& values = session.currentValues();
     std::copy_n(session.decodedWords().begin(), values.size(), values.begin());
     SlotLink& link = session.slot(slot);
@@ -53,33 +56,28 @@ void ReceiveHeader(AcquisitionSession& session, int slot)
     LinkState& links = session.links();
     if (slot < 1 || !IsLinkSlot(slot))
         return;
-    SlotLink& link = SlotOf(links, slot);
+    FrameAssembler& frames = SlotOf(links, slot).frames;
     ExchangeState& ex = links.exchange;
     ex.portErrorStatus = 0;
-    link.headerReceived = 0;
+    bool headerTaken = false;
 
     const SlotTransport* transport = TransportOf(links, slot);
-    if (transport != nullptr) {
-        transport->refreshCount(links, slot, kFrameHeaderSize);
-        if (link.receiveCount >= kFrameHeaderSize) {
-            link.headerReceived = 1;
-            ex.portErrorStatus = transport->takeHeader(links, slot);
-        }
-    }
-
-    if (link.headerReceived == 1) {
+    if (transport != nullptr && !frames.awaitingPayload() && transport->stepReady(links, slot)) {
+        ex.portErrorStatus = transport->bringStep(links, slot);
         links.currentSlot = slot;
-        if (TakeReplyHeader(links, slot) != 1) {
+        frames.setPolicy(PolicyOf(session, *transport));
+        const FrameStep step = frames.next();
+        if (step.kind == FrameStepKind::HeaderAccepted) {
+            headerTaken = true;
+        } else if (const auto event = LinkEventOf(step.kind)) {
             ex.portErrorStatus = 1;
-            transport->afterBadHeader(links, slot, Streaming(session));
-            link.headerReceived = 0;
-            session.sinks().publishLinkEvent(slot, LinkEventKind::BadHeader);
+            session.sinks().publishLinkEvent(slot, *event);
         }
     }
-    if (link.headerReceived == 1 && ex.portErrorStatus <= 0)
+    if (headerTaken && ex.portErrorStatus <= 0)
         return;
     // Nothing complete yet, a bad header or a serial error. A good header read
-    // with a serial error keeps its flag: the payload step still runs.
+    // with a serial error is kept: the payload step still runs.
     ReportMissedReply(session, slot);
 }
 
@@ -88,36 +86,25 @@ void ReceivePayload(AcquisitionSession& session, int slot)
     LinkState& links = session.links();
     if (slot < 1 || !IsLinkSlot(slot))
         return;
-    SlotLink& link = SlotOf(links, slot);
+    FrameAssembler& frames = SlotOf(links, slot).frames;
     ExchangeState& ex = links.exchange;
-    const int length = PayloadLength(link);
     ex.portErrorStatus = 0;
-    bool accepted = false;
-    link.payloadReceived = 0;
 
     const SlotTransport* transport = TransportOf(links, slot);
-    if (transport != nullptr) {
-        const int needed = transport->countForPayload(length);
-        transport->refreshCount(links, slot, needed);
-        if (link.receiveCount >= needed) {
-            link.payloadReceived = 1;
-            ex.portErrorStatus = transport->takePayload(links, slot, length, Streaming(session));
-        }
-    }
-
-    if (link.payloadReceived == 1) {
+    if (transport != nullptr && frames.awaitingPayload() && transport->stepReady(links, slot)) {
+        ex.portErrorStatus = transport->bringStep(links, slot);
+        frames.setPolicy(PolicyOf(session, *transport));
         // An empty payload is complete with its header; its checksum is not examined.
-        if (length == 0 || TakeReplyPayload(links, slot) == 1) {
-            accepted = true;
-        } else {
+        const FrameStep step = frames.next();
+        if (step.kind == FrameStepKind::FrameAccepted) {
+            if (ex.portErrorStatus == 0) {
+                TakeAcceptedReply(session, slot, step.payload());
+                return;
+            }
+        } else if (const auto event = LinkEventOf(step.kind)) {
             ex.portErrorStatus = 1;
-            session.sinks().publishLinkEvent(slot, LinkEventKind::BadPayload);
+            session.sinks().publishLinkEvent(slot, *event);
         }
     }
-    if (accepted && ex.portErrorStatus == 0)
-        TakeAcceptedReply(session, slot);
-    else
-        ReportMissedReply(session, slot);
-    if (link.payloadReceived == 1)
-        transport->afterFrame(links, slot, length, accepted);
+    ReportMissedReply(session, slot);
 }

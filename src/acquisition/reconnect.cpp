@@ -168,18 +168,14 @@ bool SlotReconnector::tryToConnect(int slot)
         if (connected && session_.run().recordMode == kRecordModeStream) {
             BuildRequest(links.request, kCommandStream, 0, 1, 0);
             connected = ExchangeRequest(links, kRequestHeaderBytes) == 1;
-            transport->afterStreamStart(links, slot, connected);
+            AfterStreamStart(links, slot, connected);
         }
     }
     if (connected && session_.run().runFlag == 1) {
-        // The next pass starts from a clean slot: the check reply is not a reading.
-        link.headerReceived = 0;
-        if (session_.run().recordMode == kRecordModeStream) {
-            link.payloadReceived = 1; // the next pass looks for a header
-        } else {
-            link.payloadReceived = 0;
-            transport->discardInput(links, slot);
-        }
+        // The next pass starts from a clean slot: the check reply is not a
+        // reading. A stream keeps what came behind its start reply.
+        if (session_.run().recordMode != kRecordModeStream)
+            DiscardSlotInput(links, slot);
         link.active = 1;
         session_.sinks().publishLinkEvent(slot, LinkEventKind::Connected, checkText);
     } else {

@@ -10,8 +10,6 @@
 #include "link/slot_transport.h"
 #include "link/transport.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr const char* kConnectionFailureText = "CONNECTION FAILURE";
@@ -33,50 +31,27 @@ constexpr int kPassesWithoutEvents = 64;
 // The displays, refreshed every 40 ms, are refreshed every round.
 constexpr double kGatherTime = 0.040; // seconds
 
-// The receive count at which a slot's next step can run: a header, or the
-// payload its header announced; -1 when the slot waits for neither.
-int NextStepCount(const SlotLink& link, const SlotTransport& transport)
-{
-    if (link.payloadReceived == 1)
-        return kFrameHeaderSize;
-    if (link.headerReceived != 1)
-        return -1;
-    return transport.countForPayload(
-        std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize));
-}
-
 // True when an active slot already holds the bytes for its next step: a
-// header, or the payload its header announced, in a TCP slot's receive buffer
-// or a serial port's input queue.
+// header, or the payload its header announced, in a TCP slot's assembler or a
+// serial port's input queue.
 bool FrameAlreadyBuffered(LinkState& links)
 {
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(links, s);
         const SlotTransport* transport = TransportOf(links, s);
-        if (link.active != 1 || transport == nullptr)
-            continue;
-        const int needed = NextStepCount(link, *transport);
-        if (needed < 0)
-            continue;
-        // The count only grows until the next step: a count that already
-        // suffices needs no refresh.
-        if (link.receiveCount >= needed)
-            return true;
-        transport->refreshCount(links, s, needed);
-        if (link.receiveCount >= needed)
+        if (SlotOf(links, s).active == 1 && transport != nullptr && transport->stepReady(links, s))
             return true;
     }
     return false;
 }
 
-// True when bytes wait beyond an active slot's receive buffer: the sensors
-// send faster than the rounds take in, so the next round must not wait.
+// True when bytes wait beyond an active slot's assembler: the sensors send
+// faster than the rounds take in, so the next round must not wait.
 bool BytesBeyondBuffers(LinkState& links)
 {
     for (int s = 1; s < kLinkSlots; ++s) {
         const SlotTransport* transport = TransportOf(links, s);
         if (SlotOf(links, s).active == 1 && transport != nullptr &&
-            transport->bytesBeyondCount(links, s))
+            transport->bytesWaiting(links, s))
             return true;
     }
     return false;
@@ -112,11 +87,7 @@ void StartStream(AcquisitionSession& session)
                                              kConnectionFailureText);
             link.active = 0;
         }
-        if (const SlotTransport* transport = TransportOf(links, s))
-            transport->afterStreamStart(links, s, answered);
-        else
-            link.receiveCount = 0;
-        link.payloadReceived = 1; // the first pass looks for a header
+        AfterStreamStart(links, s, answered); // the first pass looks for a header
     }
 }
 
@@ -134,12 +105,12 @@ void RunStreamCycle(AcquisitionSession& session)
     while (run.runFlag == 1) {
         for (int s = 1; s < kLinkSlots; ++s) {
             const SlotLink& link = SlotOf(links, s);
-            if (link.active == 1 && link.payloadReceived == 1)
+            if (link.active == 1 && !link.frames.awaitingPayload())
                 ReceiveHeader(session, s);
         }
         for (int s = 1; s < kLinkSlots; ++s) {
             const SlotLink& link = SlotOf(links, s);
-            if (link.active == 1 && link.headerReceived == 1)
+            if (link.active == 1 && link.frames.awaitingPayload())
                 ReceivePayload(session, s);
         }
         // Passes that find their next frames already buffered follow each

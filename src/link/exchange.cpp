@@ -3,11 +3,13 @@
 #include "core/frame/frame.h"
 #include "core/runtime/runtime.h"
 #include "core/text/texts.h"
+#include "link/frame_assembler.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
 #include "link/transport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace {
@@ -17,111 +19,106 @@ int CurrentSlot(const LinkState& links)
     return IsLinkSlot(links.currentSlot) ? links.currentSlot : 0;
 }
 
-// Waits until the slot's receive count reaches `needed` bytes or `limit`
+// Waits until the bytes of the slot's next step have arrived or `limit`
 // seconds have passed. True on time-out.
-// Every pass processes events, then tests the time before the count; after
-// the loop a count that reached `needed` in the last pass still wins. A pass
-// that finds the bytes already there does not wait for events first.
-bool WaitForBytes(LinkState& links, const SlotTransport& transport, int slot, int needed,
-                  double limit)
+// Every pass processes events, then tests the time before the bytes; after
+// the loop bytes that arrived in the last pass still win. A pass that finds
+// the bytes already there does not wait for events first.
+bool WaitForStep(LinkState& links, const SlotTransport& transport, int slot, double limit)
 {
     ExchangeState& ex = links.exchange;
-    SlotLink& link = SlotOf(links, slot);
     bool timedOut = false;
+    bool ready = false;
     ex.waitStart = Timer();
     for (;;) {
-        transport.refreshCount(links, slot, needed);
-        if (link.receiveCount < needed)
+        if (!transport.stepReady(links, slot))
             ProcessSystemEventsFor(limit - (Timer() - ex.waitStart));
-        transport.refreshCount(links, slot, needed);
+        ready = transport.stepReady(links, slot);
         ex.elapsed = Timer() - ex.waitStart;
         if (ex.elapsed > limit) {
             timedOut = true;
             break;
         }
-        if (link.receiveCount >= needed)
+        if (ready)
             break;
     }
-    if (link.receiveCount >= needed)
+    if (ready)
         timedOut = false;
     return timedOut;
 }
 
+// Waits for the next step of the current slot (its header, or the payload
+// the header announced) and takes it. After a time-out the step's bytes are
+// still brought in (a serial read takes what comes within the port's read
+// time-out) but not looked at, as after a port error: -1 then, with the
+// slot's reply header record as it was.
+int WaitForReplyStep(LinkState& links, double limit, FrameStep& step)
+{
+    const int s = CurrentSlot(links);
+    ExchangeState& ex = links.exchange;
+    bool timedOut = false;
+    if (const SlotTransport* transport = TransportOf(links, s)) {
+        timedOut = WaitForStep(links, *transport, s, limit);
+        ex.portErrorStatus = transport->bringStep(links, s);
+    }
+    if (timedOut || ex.portErrorStatus > 0)
+        return -1;
+    step = SlotOf(links, s).frames.next();
+    return step.kind == FrameStepKind::HeaderAccepted || step.kind == FrameStepKind::FrameAccepted
+               ? 1
+               : -1;
+}
+
+// Keeps the reply just taken and the bytes held behind it (ExchangeState::reply).
+void KeepReply(ExchangeState& ex, const FrameAssembler& frames, const FrameStep& last)
+{
+    std::span<const std::uint8_t> frame = frames.bytes(); // the header is still held
+    std::span<const std::uint8_t> behind;
+    if (!frames.awaitingPayload()) {
+        frame = last.frame;
+        behind = frames.bytes();
+    }
+    auto at = std::copy(frame.begin(), frame.end(), ex.reply.begin());
+    const auto room = static_cast<std::size_t>(ex.reply.end() - at);
+    at = std::copy_n(behind.begin(), std::min(behind.size(), room), at);
+    std::fill(at, ex.reply.end(), std::uint8_t{0});
+}
+
 } // namespace
 
-int TakeReplyHeader(LinkState& links, int slot)
+std::string CheckTextOf(std::span<const std::uint8_t> reply)
 {
-    SlotLink& link = SlotOf(links, slot);
-    return CheckReplyHeader(link.receiveBuffer.data(), link.replyHeader);
-}
-
-int TakeReplyPayload(LinkState& links, int slot)
-{
-    SlotLink& link = SlotOf(links, slot);
-    const std::uint16_t length = std::min<std::uint16_t>(link.replyHeader.payloadLength,
-                                                         kReceiveBufferSize - kFrameHeaderSize);
-    return CheckReplyPayload(link.receiveBuffer.data() + kFrameHeaderSize, length,
-                             link.replyHeader.payloadChecksum);
-}
-
-std::string CheckTextOf(const LinkState& links, int slot)
-{
-    const SlotLink& link = SlotOf(links, slot);
-    const auto begin = link.receiveBuffer.begin() + kFrameHeaderSize;
-    const auto end = std::find(begin, link.receiveBuffer.end(), std::uint8_t{0});
-    const std::string text(begin, end);
-    return CutToCapacity(text, kCheckTextCapacity);
+    if (reply.size() <= static_cast<std::size_t>(kFrameHeaderSize))
+        return {};
+    const auto begin = reply.begin() + kFrameHeaderSize;
+    const auto end = std::find(begin, reply.end(), std::uint8_t{0});
+    return CutToCapacity(std::string(begin, end), kCheckTextCapacity);
 }
 
 int ExchangeRequest(LinkState& links, int byteCount)
 {
     const int s = CurrentSlot(links);
     SlotLink& link = SlotOf(links, s);
-    link.receiveBuffer.fill(0);
-    links.exchange.portErrorStatus = 0;
+    ExchangeState& ex = links.exchange;
+    ex.reply.fill(0);
+    ex.portErrorStatus = 0;
     const int n = std::clamp(byteCount, 0, kRequestBufferSize);
-    if (const SlotTransport* transport = TransportOf(links, s)) {
-        transport->discardInput(links, s);
+    DiscardSlotInput(links, s);
+    const SlotTransport* transport = TransportOf(links, s);
+    if (transport != nullptr)
         transport->write(links, s, links.request.data(), n);
-    }
-    int result = WaitReplyHeader(links);
-    if (result == 1 && link.replyHeader.payloadLength > 0)
-        result = WaitReplyPayload(links);
+    // One reply per request: what a refusal drops does not matter, the next
+    // request starts from an empty slot.
+    link.frames.setPolicy(
+        {transport != nullptr ? transport->frameLink() : FrameLink::Tcp, FrameCycle::Poll});
+
+    FrameStep step;
+    int result = WaitForReplyStep(links, kReplyHeaderWait, step);
+    if (result == 1 && step.header.payloadLength > 0)
+        result = WaitForReplyStep(links, kReplyPayloadWait, step);
+    if (result == 1)
+        KeepReply(ex, link.frames, step);
     return result;
-}
-
-int WaitReplyHeader(LinkState& links)
-{
-    const int s = CurrentSlot(links);
-    ExchangeState& ex = links.exchange;
-    bool timedOut = false;
-    if (const SlotTransport* transport = TransportOf(links, s)) {
-        timedOut = WaitForBytes(links, *transport, s, kFrameHeaderSize, kReplyHeaderWait);
-        // Taken after a time-out too: a serial read takes what still comes
-        // within the port's read time-out, and its bytes are not used.
-        ex.portErrorStatus = transport->takeHeader(links, s);
-    }
-    if (timedOut || ex.portErrorStatus > 0)
-        return -1;
-    return TakeReplyHeader(links, s);
-}
-
-int WaitReplyPayload(LinkState& links)
-{
-    const int s = CurrentSlot(links);
-    SlotLink& link = SlotOf(links, s);
-    ExchangeState& ex = links.exchange;
-    // At most the 1016 bytes behind the header: CheckReplyHeader refuses more.
-    const int length = std::min<int>(link.replyHeader.payloadLength, kPayloadAreaSize);
-    bool timedOut = false;
-    if (const SlotTransport* transport = TransportOf(links, s)) {
-        timedOut = WaitForBytes(links, *transport, s, transport->countForPayload(length),
-                                kReplyPayloadWait);
-        ex.portErrorStatus = transport->takePayload(links, s, length, false);
-    }
-    if (timedOut || ex.portErrorStatus > 0)
-        return -1;
-    return TakeReplyPayload(links, s);
 }
 
 int StopStreamExchange(LinkState& links)
@@ -132,13 +129,12 @@ int StopStreamExchange(LinkState& links)
 
 int CheckSensor(LinkState& links)
 {
-    const int s = CurrentSlot(links);
     ExchangeState& ex = links.exchange;
     StopStreamExchange(links);
     BuildRequest(links.request, kCommandCheck, 0, 0, 0);
     if (ExchangeRequest(links, kRequestHeaderBytes) == 1) {
         ex.checkResult = 1;
-        ex.checkText = CheckTextOf(links, s);
+        ex.checkText = CheckTextOf(ex.reply);
     } else {
         ex.checkResult = 0;
     }

@@ -7,6 +7,7 @@
 
 #include "core/frame/frame.h"
 #include "link/exchange.h"
+#include "link/frame_assembler.h"
 #include "link/ports/serial_port.h"
 #include "link/ports/tcp_client.h"
 
@@ -15,7 +16,6 @@
 #include <string>
 
 inline constexpr int kLinkSlots = 9; // 0 .. 8
-inline constexpr int kReceiveBufferSize = 1024;
 inline constexpr std::size_t kIpAddressCapacity = 255;
 inline constexpr std::size_t kLinkErrorTextCapacity = 47;
 
@@ -31,17 +31,9 @@ struct SlotLink {
     std::int32_t portNumber = 0;
     std::uint32_t tcpHandle = 0;
     std::uint16_t connected = 0; // 1 while the TCP conversation is open
-    // Reply header at 0..7, payload from 8. TCP: receiveCount bytes stored
-    // since the last reset; RS-232: the input-queue length last read.
-    std::array<std::uint8_t, kReceiveBufferSize> receiveBuffer{};
-    std::int32_t receiveCount = 0;
-    // RS-232 in a stream: bytes already read from the port that start the next
-    // frame (kept after a refused header); they come before the input queue.
-    std::array<std::uint8_t, kFrameHeaderSize> serialCarry{};
-    std::int32_t serialCarryCount = 0;
-    ReplyHeader replyHeader; // of the slot's latest good reply header
-    std::int32_t headerReceived = 0;
-    std::int32_t payloadReceived = 0;
+    // The bytes received and not yet taken, framed into reply headers and
+    // payloads; frames.header() is the slot's latest good reply header.
+    FrameAssembler frames{};
     double sampleCount = 0.0; // accepted replies of the slot in this run
 };
 

@@ -1,10 +1,8 @@
-// The RS-232 link of a slot: the slot's COM port, read on demand. The receive
-// count is the port's input-queue length (plus the bytes carried over, see
-// below); header and payload are read from the port into the receive buffer
-// when the queue holds them. Only the bytes a frame needs are read, so the
-// frames behind it stay queued for the next steps. In a stream a refused
-// header drops the bytes up to the next sync byte: the header bytes from that
-// sync byte on are carried over, to be taken before the input queue.
+// The RS-232 link of a slot: the slot's COM port, read on demand. A step can
+// run once the port's input queue holds the bytes the slot's assembler still
+// needs; exactly those are read, so the frames behind stay queued for the
+// next steps. The start of a frame found inside a refused stream header is
+// held by the assembler and comes before the queue.
 #include "core/frame/frame.h"
 #include "core/text/texts.h"
 #include "link/link_errors.h"
@@ -20,111 +18,49 @@ namespace {
 
 constexpr long kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
 
-void ClearReceiveBuffer(SlotLink& link)
-{
-    link.receiveBuffer.fill(0);
-    link.receiveCount = 0;
-}
-
-int CarryCount(const SlotLink& link)
-{
-    return std::clamp(link.serialCarryCount, 0, kFrameHeaderSize);
-}
-
-// Reads count bytes into dest: the carried-over bytes first, then the port.
-void ReadBytes(LinkState& links, SlotLink& link, std::span<std::uint8_t> dest, int count)
-{
-    count = std::clamp(count, 0, static_cast<int>(dest.size()));
-    const int carried = CarryCount(link);
-    const int fromCarry = std::min(carried, count);
-    const auto carry = link.serialCarry.begin();
-    std::copy(carry, carry + fromCarry, dest.begin());
-    std::copy(carry + fromCarry, carry + carried, carry);
-    link.serialCarryCount = carried - fromCarry;
-    if (count > fromCarry)
-        ComRd(links.serial, link.comPort, dest.subspan(static_cast<std::size_t>(fromCarry)),
-              count - fromCarry);
-}
-
-// Keeps the header bytes from the first sync byte after byte 0 as the start
-// of the next frame; none when the header holds no other sync byte.
-void CarryFromNextSync(SlotLink& link)
-{
-    const auto begin = link.receiveBuffer.begin();
-    const auto end = begin + kFrameHeaderSize;
-    const auto next = std::find(begin + 1, end, kFrameSync);
-    link.serialCarryCount = static_cast<std::int32_t>(end - next);
-    std::copy(next, end, link.serialCarry.begin());
-}
-
 class SerialTransport final : public SlotTransport {
 public:
     void open(LinkState& links) const override { OpenSerialLink(links); }
 
     void discardInput(LinkState& links, int slot) const override
     {
-        SlotLink& link = SlotOf(links, slot);
-        link.serialCarryCount = 0;
-        FlushInQ(links.serial, link.comPort);
-        FlushOutQ(links.serial, link.comPort);
+        const int port = SlotOf(links, slot).comPort;
+        FlushInQ(links.serial, port);
+        FlushOutQ(links.serial, port);
     }
+
+    // The input queue is read on demand: nothing waits to be let in.
+    void madeRoom(LinkState& /*links*/, int /*slot*/) const override {}
 
     int write(LinkState& links, int slot, const std::uint8_t* bytes, int count) const override
     {
         return ComWrt(links.serial, SlotOf(links, slot).comPort, bytes, count);
     }
 
-    // The input queue's length costs one call: the count is always whole.
-    void refreshCount(LinkState& links, int slot, int /*needed*/) const override
+    // The input queue's length costs one call, made for every step: it also
+    // takes in what the device holds and notices a device that went away.
+    bool stepReady(LinkState& links, int slot) const override
     {
         SlotLink& link = SlotOf(links, slot);
-        link.receiveCount = CarryCount(link) + std::max(GetInQLen(links.serial, link.comPort), 0);
+        const int queued = GetInQLen(links.serial, link.comPort);
+        return link.frames.needed() <= std::max(queued, 0);
     }
 
-    // The count is the input queue's length: nothing lies beyond it.
-    bool bytesBeyondCount(LinkState& /*links*/, int /*slot*/) const override { return false; }
-
-    int countForPayload(int length) const override { return length; }
-
-    int takeHeader(LinkState& links, int slot) const override
+    // The error bits are read before the bytes, as the step sees them.
+    int bringStep(LinkState& links, int slot) const override
     {
         SlotLink& link = SlotOf(links, slot);
         const int status = GetComStat(links.serial, link.comPort);
-        ReadBytes(links, link, std::span(link.receiveBuffer).first(kFrameHeaderSize),
-                  kFrameHeaderSize);
+        const int needed = link.frames.needed();
+        if (needed > 0)
+            link.frames.commit(ComRd(links.serial, link.comPort, link.frames.space(), needed));
         return status;
     }
 
-    // Whatever follows the payload stays queued: in a stream, the next frames.
-    int takePayload(LinkState& links, int slot, int length, bool /*streamFrame*/) const override
-    {
-        SlotLink& link = SlotOf(links, slot);
-        const int status = GetComStat(links.serial, link.comPort);
-        ReadBytes(links, link, std::span(link.receiveBuffer).subspan(kFrameHeaderSize), length);
-        return status;
-    }
+    // Whatever has arrived is in the input queue, which the steps count.
+    bool bytesWaiting(LinkState& /*links*/, int /*slot*/) const override { return false; }
 
-    void afterFrame(LinkState& links, int slot, int /*length*/, bool accepted) const override
-    {
-        if (!accepted)
-            ClearReceiveBuffer(SlotOf(links, slot));
-    }
-
-    // The buffer is emptied; in a stream the bytes up to the next sync byte
-    // are dropped, so a frame that starts inside the refused header, or right
-    // behind it, is found by the next step.
-    void afterBadHeader(LinkState& links, int slot, bool streaming) const override
-    {
-        SlotLink& link = SlotOf(links, slot);
-        if (streaming)
-            CarryFromNextSync(link);
-        ClearReceiveBuffer(link);
-    }
-
-    void afterStreamStart(LinkState& links, int slot, bool /*answered*/) const override
-    {
-        SlotOf(links, slot).receiveCount = 0;
-    }
+    FrameLink frameLink() const override { return FrameLink::Serial; }
 
     bool yieldsAfterBroadcast() const override { return true; }
 };
@@ -149,7 +85,7 @@ void OpenSerialLink(LinkState& links)
     SlotLink& link = SlotOf(links, links.currentSlot);
     const int port = link.comPort;
     CloseCom(links.serial, port);
-    link.serialCarryCount = 0;
+    link.frames.reset();
     const int status = OpenComConfig(links.serial, port, "", BaudRateForIndex(link.baudRateIndex),
                                      0, 8, 1, kSerialQueueSize, kSerialQueueSize);
     links.lastLinkStatus = status;

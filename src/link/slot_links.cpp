@@ -18,22 +18,34 @@ const SlotTransport* TransportOf(const LinkState& links, int slot)
     }
 }
 
+void DiscardSlotInput(LinkState& links, int slot)
+{
+    SlotOf(links, slot).frames.reset();
+    if (const SlotTransport* transport = TransportOf(links, slot))
+        transport->discardInput(links, slot);
+}
+
+void AfterStreamStart(LinkState& links, int slot, bool answered)
+{
+    SlotOf(links, slot).frames.afterStreamStart(answered);
+    const SlotTransport* transport = TransportOf(links, slot);
+    if (!answered && transport != nullptr)
+        transport->madeRoom(links, slot);
+}
+
 namespace {
 
 void Broadcast(LinkState& links, bool keepInput)
 {
     const std::uint8_t* request = links.request.data();
     for (int s = 1; s < kLinkSlots; ++s) {
-        SlotLink& link = SlotOf(links, s);
-        if (link.active != 1)
+        if (SlotOf(links, s).active != 1)
             continue;
         if (!keepInput)
-            link.receiveBuffer.fill(0);
+            DiscardSlotInput(links, s);
         const SlotTransport* transport = TransportOf(links, s);
         if (transport == nullptr)
             continue;
-        if (!keepInput)
-            transport->discardInput(links, s);
         transport->write(links, s, request, kRequestHeaderBytes);
         if (transport->yieldsAfterBroadcast())
             ProcessSystemEvents();

@@ -1,12 +1,12 @@
 // One interface for the link of a sensor slot, with the serial port and the
-// TCP conversation behind it. The exchange and the acquisition cycle talk to
-// a slot only through it; what differs between the two links is the
-// transport's policy, not a branch in their callers.
-//
-// Every operation acts on the slot's record in the given link state: the
-// receive buffer holds the reply header at 0..7 and the payload from 8, and
-// the receive count says how many bytes the next step can take.
+// TCP conversation behind it. A transport only moves bytes: it opens the link,
+// drops what the link holds, writes, and brings received bytes into the
+// slot's frame assembler (SlotLink::frames, link/frame_assembler.h), which
+// turns them into headers, payloads and refusals. The exchange and the
+// acquisition cycle talk to a slot only through these two.
 #pragma once
+
+#include "link/frame_assembler.h"
 
 #include <cstdint>
 
@@ -21,32 +21,27 @@ public:
     // Opens the links' current slot's link (currentSlot): sets the last link
     // status and, on failure, the link error text.
     virtual void open(LinkState& links) const = 0;
-    // Before a request: whatever the link still holds for the slot is dropped.
+    // Before a request: whatever the link still holds for the slot is dropped
+    // (DiscardSlotInput empties the slot's assembler as well).
     virtual void discardInput(LinkState& links, int slot) const = 0;
+    // The slot's assembler was emptied: bytes still waiting on the link may
+    // come in again.
+    virtual void madeRoom(LinkState& links, int slot) const = 0;
     // Sends count bytes; the number sent, or a negative status.
     virtual int write(LinkState& links, int slot, const std::uint8_t* bytes, int count) const = 0;
-    // Brings the slot's receive count up to date with what has arrived, as
-    // far as the next step needs: a count that already reaches `needed` may
-    // stay as it is (a TCP slot then leaves the bytes behind it waiting on the
-    // conversation, and moves fewer bytes when a frame is taken off).
-    virtual void refreshCount(LinkState& links, int slot, int needed) const = 0;
-    // True when bytes have arrived that the receive count does not take in
-    // yet (a TCP slot's receive buffer was full when they came, or its count
-    // already held the next step).
-    virtual bool bytesBeyondCount(LinkState& links, int slot) const = 0;
-    // The receive count at which a payload of `length` bytes can be taken.
-    virtual int countForPayload(int length) const = 0;
-    // Brings the 8 header bytes, or the payload behind them, into the receive
-    // buffer; the link's error bits (0 = none). streamFrame: the payload of a
-    // streamed frame.
-    virtual int takeHeader(LinkState& links, int slot) const = 0;
-    virtual int takePayload(LinkState& links, int slot, int length, bool streamFrame) const = 0;
-    // After a payload of `length` bytes was checked, accepted or not.
-    virtual void afterFrame(LinkState& links, int slot, int length, bool accepted) const = 0;
-    // After a refused header: drops what cannot start a frame.
-    virtual void afterBadHeader(LinkState& links, int slot, bool streaming) const = 0;
-    // After the stream start exchange: answered or not.
-    virtual void afterStreamStart(LinkState& links, int slot, bool answered) const = 0;
+    // True when the bytes of the slot's next step (the assembler's needed())
+    // have arrived; never waits. A TCP slot takes in bytes that found no room
+    // when they came; an RS-232 slot counts its port's input queue.
+    virtual bool stepReady(LinkState& links, int slot) const = 0;
+    // Brings the bytes of the next step into the assembler: an RS-232 slot
+    // reads exactly needed() bytes from its port (waiting at most the port's
+    // read time-out), so the frames behind stay queued; a TCP slot has them
+    // already. The link's error bits (0 = none).
+    virtual int bringStep(LinkState& links, int slot) const = 0;
+    // True when bytes have arrived that the assembler has not taken in yet.
+    virtual bool bytesWaiting(LinkState& links, int slot) const = 0;
+    // What a refused header drops on this link (FramePolicy).
+    virtual FrameLink frameLink() const = 0;
     // True when a broadcast lets events run after writing to this link.
     virtual bool yieldsAfterBroadcast() const = 0;
 };
@@ -54,3 +49,10 @@ public:
 // The transport of the slot's protocol (0 RS-232, 1 TCP); nullptr for a
 // protocol with no link, which neither sends nor receives anything.
 const SlotTransport* TransportOf(const LinkState& links, int slot);
+
+// Empties the slot's assembler and drops what its link still holds.
+void DiscardSlotInput(LinkState& links, int slot);
+// After the stream start exchange of the slot, answered or not: the start
+// reply is taken off and the streamed bytes behind it kept, or everything
+// received is dropped (FrameAssembler::afterStreamStart).
+void AfterStreamStart(LinkState& links, int slot, bool answered);

@@ -1,9 +1,8 @@
 // The TCP link of a slot: a conversation with the sensor's server whose
-// data-ready callback stores arriving bytes in the receive buffer. The
-// receive count is the bytes stored, header included. A frame is taken off
-// the front of the buffer (ConsumeFrame), so bytes that arrived behind it,
-// the start of the next streamed frame, stay for the next step.
-#include "core/frame/frame.h"
+// data-ready callback pushes arriving bytes into the slot's assembler
+// (tcp_slot_callbacks.cpp). The assembler holds a step's header with it, and
+// the bytes that arrived behind a frame it took, the start of the next
+// streamed frame, stay there for the next step.
 #include "core/runtime/runtime.h"
 #include "core/text/texts.h"
 #include "link/link_errors.h"
@@ -11,8 +10,6 @@
 #include "link/ports/tcp_client.h"
 #include "link/slot_transport.h"
 #include "link/transport.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -28,7 +25,14 @@ class TcpTransport final : public SlotTransport {
 public:
     void open(LinkState& links) const override { OpenTcpLink(links); }
 
-    void discardInput(LinkState& links, int slot) const override { ResetReceiveCount(links, slot); }
+    void discardInput(LinkState& links, int slot) const override { madeRoom(links, slot); }
+
+    void madeRoom(LinkState& links, int slot) const override
+    {
+        const SlotLink& link = SlotOf(links, slot);
+        if (link.connected == 1)
+            ResumeTCPDataReady(links.tcp, link.tcpHandle);
+    }
 
     // A slot whose conversation has ended sends nothing.
     int write(LinkState& links, int slot, const std::uint8_t* bytes, int count) const override
@@ -39,56 +43,28 @@ public:
         return ClientTCPWrite(links.tcp, link.tcpHandle, bytes, count, kTcpTimeoutMs);
     }
 
-    // The data-ready callback keeps the count; bytes that did not fit when it
-    // came (the buffer was full) are taken once the next step needs them, so
-    // that a round of events need not wait for another wake-up.
-    void refreshCount(LinkState& links, int slot, int needed) const override
+    // The data-ready callback keeps the assembler filled; bytes that found no
+    // room when they came are taken once the next step needs them, so that a
+    // round of events need not wait for another wake-up. A step whose bytes
+    // are held leaves the rest waiting on the conversation: fewer bytes to
+    // move when the frame is taken off.
+    bool stepReady(LinkState& links, int slot) const override
     {
-        if (SlotOf(links, slot).receiveCount < needed)
-            TakeWaitingBytes(links, slot);
+        const FrameAssembler& frames = SlotOf(links, slot).frames;
+        if (frames.needed() > 0)
+            TakeWaitingTcpBytes(links, slot);
+        return frames.needed() == 0;
     }
 
-    bool bytesBeyondCount(LinkState& links, int slot) const override
+    int bringStep(LinkState& /*links*/, int /*slot*/) const override { return 0; }
+
+    bool bytesWaiting(LinkState& links, int slot) const override
     {
         const SlotLink& link = SlotOf(links, slot);
         return link.connected == 1 && ClientTCPBytesWaiting(links.tcp, link.tcpHandle) > 0;
     }
 
-    int countForPayload(int length) const override { return kFrameHeaderSize + length; }
-
-    int takeHeader(LinkState& /*links*/, int /*slot*/) const override { return 0; }
-    int takePayload(LinkState& /*links*/, int /*slot*/, int /*length*/,
-                    bool /*streamFrame*/) const override
-    {
-        return 0;
-    }
-
-    void afterFrame(LinkState& links, int slot, int length, bool /*accepted*/) const override
-    {
-        ConsumeFrame(links, slot, kFrameHeaderSize + length);
-    }
-
-    // The bytes up to the next sync byte are dropped, so a frame start that is
-    // already buffered behind the bad one is found by the next step.
-    void afterBadHeader(LinkState& links, int slot, bool /*streaming*/) const override
-    {
-        const SlotLink& link = SlotOf(links, slot);
-        const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
-        const auto begin = link.receiveBuffer.begin();
-        const auto next = std::find(begin + std::min(count, 1), begin + count, kFrameSync);
-        ConsumeFrame(links, slot, static_cast<int>(next - begin));
-    }
-
-    // The start reply's frame is taken off, keeping the first streamed bytes
-    // that may have come with it; otherwise the count starts at 0.
-    void afterStreamStart(LinkState& links, int slot, bool answered) const override
-    {
-        if (answered)
-            ConsumeFrame(links, slot,
-                         kFrameHeaderSize + SlotOf(links, slot).replyHeader.payloadLength);
-        else
-            ResetReceiveCount(links, slot);
-    }
+    FrameLink frameLink() const override { return FrameLink::Tcp; }
 
     bool yieldsAfterBroadcast() const override { return false; }
 };

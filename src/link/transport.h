@@ -1,14 +1,13 @@
 // Opening and closing the slots' serial ports and TCP conversations, sending
 // the request buffer to every active sensor, and the slot TCP callbacks that
-// fill the receive buffers. Every operation acts on the given link state.
-// A lost TCP conversation of slots 1..8 is published as a link event
+// push arriving bytes into the slots' frame assemblers. Every operation acts on the given link
+// state. A lost TCP conversation of slots 1..8 is published as a link event
 // (core/readings/reading_sinks.h).
 #pragma once
 
 #include "link/ports/tcp_client.h"
 
 #include <cstdint>
-#include <span>
 
 struct LinkState;
 
@@ -36,7 +35,7 @@ void OpenTcpLink(LinkState& links);
 void BroadcastRequest(LinkState& links);
 // The same, keeping what the slots have received: the frames of a running
 // stream that arrived before the request (whole, or the start of one) stay
-// in the receive buffers and input queues for the cycle to take.
+// in the slots' assemblers and input queues for the cycle to take.
 void BroadcastRequestKeepingInput(LinkState& links);
 // Closes the slot's TCP conversation if it is connected.
 void DisconnectSlot(LinkState& links, int slot);
@@ -48,23 +47,9 @@ TcpCallbackPtr SlotTcpCallback(int slot);
 // What the slot TCP callback does with an event.
 void HandleSlotTcpEvent(LinkState& links, int slot, std::uint32_t handle, int event);
 
-// Receive buffer of a TCP slot. The data-ready callback stores arriving bytes
-// in ReceiveSpace (the free room after the receive count) and adds what it
-// stored with CommitReceived.
-std::span<std::uint8_t> ReceiveSpace(LinkState& links, int slot);
-void CommitReceived(LinkState& links, int slot, int byteCount); // byteCount <= 0 adds nothing
-// Receive count := 0; bytes still waiting on the conversation follow.
-void ResetReceiveCount(LinkState& links, int slot);
-// Takes a frame of length bytes off the start of the receive buffer: bytes that
-// followed it move to the start and stay counted, the room behind them is
-// zeroed, and bytes already waiting on the conversation are stored in the room
-// (later ones follow with their data-ready callback). The acquisition
-// cycle calls it where it takes a payload or rejects a frame, so a stream
-// keeps the frames that arrived behind the one taken.
-void ConsumeFrame(LinkState& links, int slot, int length);
-// Stores what the slot's conversation already holds (read, not yet taken)
-// in the free room of the receive buffer, as the data-ready callback would.
-void TakeWaitingBytes(LinkState& links, int slot);
+// Reads what the slot's conversation already holds (arrived, not yet taken)
+// into the free room of the slot's assembler, as the data-ready callback would.
+void TakeWaitingTcpBytes(LinkState& links, int slot);
 // While held, bytes arriving for the TCP slots do not wake the event loop;
 // they are taken after the release (HoldTCPDataReady).
 void HoldSlotDataReady(LinkState& links, bool hold);

@@ -1,26 +1,10 @@
 // Decoding a data payload into signed 16-bit words, low byte first.
 #include "acquisition/acquisition.h"
-#include "link/link_state.h"
 #include "support/test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace {
-
-constexpr int kSlot = 3;
-
-// The payload bytes in slot 3's receive buffer, announced with their length.
-void ReceivePayloadBytes(const std::vector<std::uint8_t>& payload)
-{
-    SlotLink& link = SlotOf(kSlot);
-    link.receiveBuffer.fill(0xEE); // what a previous frame may have left
-    std::copy(payload.begin(), payload.end(), link.receiveBuffer.begin() + kFrameHeaderSize);
-    link.replyHeader.payloadLength = static_cast<std::uint16_t>(payload.size());
-}
-
-} // namespace
 
 TEST(SampleDecoding, wordsAreSignedLowByteFirstAndTheRestIsZero)
 {
@@ -41,8 +25,7 @@ TEST(SampleDecoding, wordsAreSignedLowByteFirstAndTheRestIsZero)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DecodedWords().fill(99);
-        ReceivePayloadBytes(c.payload);
-        DecodePayloadWords(TestSession(), kSlot);
+        DecodePayloadWords(TestSession(), c.payload);
         for (int i = 0; i < kDecodedWordCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
             const std::int16_t expected = at < c.words.size() ? c.words[at] : 0;
@@ -58,8 +41,7 @@ TEST(SampleDecoding, aFullPayloadFillsItsWordsAndNoMore)
         payload.push_back(static_cast<std::uint8_t>(i & 0xFF));
         payload.push_back(static_cast<std::uint8_t>(i >> 8));
     }
-    ReceivePayloadBytes(payload);
-    DecodePayloadWords(TestSession(), kSlot);
+    DecodePayloadWords(TestSession(), payload);
     for (int i = 0; i < kDecodedWordCount; ++i)
         ASSERT_EQ(DecodedWords()[static_cast<std::size_t>(i)], i < 508 ? i : 0) << "word " << i;
 }

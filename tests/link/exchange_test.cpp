@@ -72,10 +72,10 @@ TEST_P(ExchangeTest, goodReplyIsTakenWithItsPayload)
     for (int sample = 0; sample < 3; ++sample) {
         ASSERT_EQ(Poll(), 1) << "sample " << sample;
         const SlotLink& link = SlotOf(kSlot);
-        EXPECT_EQ(link.replyHeader.command, kCommandPoll);
-        EXPECT_EQ(link.replyHeader.payloadLength, kPollPayloadBytes);
+        EXPECT_EQ(link.frames.header().command, kCommandPoll);
+        EXPECT_EQ(link.frames.header().payloadLength, kPollPayloadBytes);
         for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(PayloadWord(kSlot, i), sample + i) << "word " << i;
+            EXPECT_EQ(PayloadWord(i), sample + i) << "word " << i;
     }
     EXPECT_EQ(sensor.sim->counts()[1].requests, 3);
 }
@@ -87,8 +87,8 @@ TEST_P(ExchangeTest, replyWithoutPayloadIsCompleteAfterItsHeader)
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
     EXPECT_EQ(StopStreamExchange(Links()), 1);
-    EXPECT_EQ(SlotOf(kSlot).replyHeader.command, kCommandStream);
-    EXPECT_EQ(SlotOf(kSlot).replyHeader.payloadLength, 0);
+    EXPECT_EQ(SlotOf(kSlot).frames.header().command, kCommandStream);
+    EXPECT_EQ(SlotOf(kSlot).frames.header().payloadLength, 0);
 }
 
 TEST_P(ExchangeTest, replyArrivingInSmallPiecesIsAccepted)
@@ -99,7 +99,7 @@ TEST_P(ExchangeTest, replyArrivingInSmallPiecesIsAccepted)
 
     ASSERT_EQ(Poll(), 1);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(PayloadWord(kSlot, i), i);
+        EXPECT_EQ(PayloadWord(i), i);
 }
 
 TEST_P(ExchangeTest, checkConnectionTakesTheCheckText)
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ExchangeTest, ::testing::Values(Via::Tcp, Via::S
 
 // Bad replies fail the exchange. A bad header leaves the slot's reply header
 // record as the last good header made it; a header that announces more payload
-// than a receive buffer holds counts as bad.
+// than a frame holds counts as bad.
 namespace {
 struct BadReply {
     const char* name;
@@ -138,7 +138,7 @@ TEST_P(BadReplyTest, failsTheExchange)
 
     ASSERT_EQ(StopStreamExchange(Links()), 1); // a good header: command 30, no payload
     EXPECT_EQ(Poll(), -1);
-    const ReplyHeader& record = SlotOf(kSlot).replyHeader;
+    const ReplyHeader& record = SlotOf(kSlot).frames.header();
     if (bad.headerGood) {
         EXPECT_EQ(record.command, kCommandPoll);
         EXPECT_EQ(record.payloadLength, kPollPayloadBytes);
@@ -169,7 +169,7 @@ TEST(ExchangeTimeout, silentTcpSensorFailsAfterTheWait)
 
     EXPECT_EQ(Poll(), -1);
     EXPECT_GT(TheExchangeState().elapsed, kReplyHeaderWait);
-    EXPECT_EQ(SlotOf(kSlot).receiveCount, 0);
+    EXPECT_EQ(SlotOf(kSlot).frames.count(), 0);
 }
 
 // Over RS-232 the header read after a time-out still takes a reply that comes
@@ -181,7 +181,8 @@ TEST(ExchangeTimeout, lateSerialReplyIsReadButNotUsed)
     ASSERT_EQ(sensor.status, 0) << Links().linkErrorText;
 
     EXPECT_EQ(Poll(), -1);
-    const auto& buffer = SlotOf(kSlot).receiveBuffer;
+    const auto buffer = SlotOf(kSlot).frames.bytes();
+    ASSERT_GE(buffer.size(), 2U);
     EXPECT_EQ(buffer[0], kFrameSync); // the late header was read
     EXPECT_EQ(buffer[1], kCommandPoll);
 }

@@ -83,8 +83,10 @@ std::string Token(const FrameStep& step)
     const auto values = DataValuesOf(step.payload());
     const auto last = std::find_if(values.rbegin(), values.rend(), [](int v) { return v != 0; });
     std::string token = "frame";
-    for (auto v = values.begin(); v != last.base(); ++v)
-        token += " " + std::to_string(*v);
+    for (auto v = values.begin(); v != last.base(); ++v) {
+        token += ' ';
+        token += std::to_string(*v);
+    }
     return token;
 }
 
@@ -226,8 +228,12 @@ TEST(FrameAssembler, framesSplitAnywhereGiveTheSameSteps)
     ASSERT_GT(bytes.size(), static_cast<std::size_t>(kFrameBufferSize));
     const auto largestValues = DataValuesOf(largest);
     std::string largestToken = "frame";
-    for (int v : largestValues)
-        largestToken += " " + std::to_string(v);
+    // Appended piece by piece here and in Token: GCC 12 at -O3 takes
+    // " " + std::to_string(...) for an overlapping copy (-Wrestrict).
+    for (int v : largestValues) {
+        largestToken += ' ';
+        largestToken += std::to_string(v);
+    }
     const Trace expected = {
         "header 8:34",   "frame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
         "header 30:0",   "frame",

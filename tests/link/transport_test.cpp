@@ -132,7 +132,7 @@ TEST_F(TransportTest, broadcastReachesActiveSlotsOnly)
     BuildRequest(Links().request, kCommandPoll, 0, 0, 0);
     BroadcastRequest(Links());
     EXPECT_TRUE(ProcessEventsUntil([] {
-        return SlotOf(1).receiveCount == kPollReplyBytes &&
+        return SlotOf(1).frames.count() == kPollReplyBytes &&
                GetInQLen(Links().serial, 3) == kPollReplyBytes;
     }));
     const auto counts = sim.counts();
@@ -158,10 +158,10 @@ TEST_F(TransportTest, closeAllLinksStopsAStreamOnlyInRecordModeTwo)
 
 namespace {
 
-// Polls whose replies (40 bytes each, 1600 together) are more than a slot's
-// 1024-byte receive buffer holds.
-constexpr int kPolls = 40;
-constexpr int kSurplus = kPolls * kPollReplyBytes - kReceiveBufferSize;
+// Polls whose replies (40 bytes each, 2400 together) are more than twice what
+// a slot's 1024-byte assembler holds.
+constexpr int kPolls = 60;
+constexpr int kSurplus = kPolls * kPollReplyBytes - kFrameBufferSize;
 
 void SendPolls(std::uint32_t handle)
 {
@@ -170,12 +170,19 @@ void SendPolls(std::uint32_t handle)
         ClientTCPWrite(Links().tcp, handle, Links().request.data(), 8, 3000);
 }
 
+// Takes the header and payload of the frame at the front of the assembler.
+void TakeFrame(FrameAssembler& frames)
+{
+    ASSERT_EQ(frames.next().kind, FrameStepKind::HeaderAccepted);
+    ASSERT_EQ(frames.next().kind, FrameStepKind::FrameAccepted);
+}
+
 } // namespace
 
 // A slot that is not connected reads nothing; the bytes wait on the
-// conversation and arrive once the slot is connected and its count reset.
-// Bytes beyond a full receive buffer likewise wait; they are taken, without
-// any new data from the sensor, when a step needs more than the buffer holds.
+// conversation and arrive once the slot is connected and its input dropped.
+// Bytes beyond a full assembler likewise wait; they are taken, without any
+// new data from the sensor, when a step needs more than the assembler holds.
 TEST_F(TransportTest, bytesWaitingOnTheConversationAreTakenWhenAStepNeedsThem)
 {
     SensorSim sim({"--tcp", "0"});
@@ -183,38 +190,44 @@ TEST_F(TransportTest, bytesWaitingOnTheConversationAreTakenWhenAStepNeedsThem)
     SetTcpSlot(1, sim.tcpPort(1));
     ASSERT_EQ(OpenSlot(1), 0);
     SlotLink& link = SlotOf(1);
+    FrameAssembler& frames = link.frames;
+    const SlotTransport& tcp = *TransportOf(Links(), 1);
 
     link.connected = 0;
     SendPolls(link.tcpHandle);
     ASSERT_TRUE(ProcessEventsUntil([&] {
         return ClientTCPBytesWaiting(Links().tcp, link.tcpHandle) == kPolls * kPollReplyBytes;
     }));
-    EXPECT_EQ(link.receiveCount, 0);
+    EXPECT_EQ(frames.count(), 0);
 
     link.connected = 1;
-    ResetReceiveCount(Links(), 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
+    DiscardSlotInput(Links(), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frames.count() == kFrameBufferSize; }));
     ProcessEventsFor(50);
-    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
+    EXPECT_EQ(frames.count(), kFrameBufferSize);
     EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus);
 
-    // Taking one frame keeps what followed it at the front. A count that
-    // holds the next step stays as it is; one that does not takes what waits.
-    const std::uint8_t secondFrameStart = link.receiveBuffer[kPollReplyBytes];
-    ConsumeFrame(Links(), 1, kPollReplyBytes);
-    EXPECT_EQ(link.receiveBuffer[0], secondFrameStart);
-    TransportOf(Links(), 1)->refreshCount(Links(), 1, kFrameHeaderSize);
-    EXPECT_EQ(link.receiveCount, kReceiveBufferSize - kPollReplyBytes);
+    // Taking one frame keeps what followed it at the front. A step whose
+    // bytes are held takes nothing in; one whose bytes are not all there
+    // takes what waits.
+    const std::uint8_t secondFrameStart = frames.bytes()[kPollReplyBytes];
+    TakeFrame(frames);
+    EXPECT_EQ(frames.bytes()[0], secondFrameStart);
+    EXPECT_TRUE(tcp.stepReady(Links(), 1));
+    EXPECT_EQ(frames.count(), kFrameBufferSize - kPollReplyBytes);
     EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus);
-    TransportOf(Links(), 1)->refreshCount(Links(), 1, kReceiveBufferSize);
-    EXPECT_EQ(link.receiveCount, kReceiveBufferSize);
-    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus - kPollReplyBytes);
+    while (frames.count() >= kPollReplyBytes)
+        TakeFrame(frames);
+    ASSERT_EQ(frames.next().kind, FrameStepKind::HeaderAccepted);
+    const int madeRoom = kFrameBufferSize - frames.count();
+    EXPECT_TRUE(tcp.stepReady(Links(), 1));
+    EXPECT_EQ(frames.count(), kFrameBufferSize);
+    EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), kSurplus - madeRoom);
     ReplyHeader header;
-    EXPECT_EQ(CheckReplyHeader(link.receiveBuffer.data(), header), 1);
+    EXPECT_EQ(CheckReplyHeader(frames.bytes().data(), header), 1);
 
-    ResetReceiveCount(Links(), 1);
-    EXPECT_TRUE(
-        ProcessEventsUntil([&] { return link.receiveCount == kSurplus - kPollReplyBytes; }));
+    DiscardSlotInput(Links(), 1);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frames.count() == kSurplus - madeRoom; }));
     EXPECT_EQ(sim.counts().at(1).requests, kPolls);
 }
 
@@ -232,11 +245,11 @@ TEST_F(TransportTest, heldSlotsTakeNothingUntilReleased)
     SendPolls(link.tcpHandle);
     ASSERT_TRUE(ProcessEventsUntil([&] { return sim.counts().at(1).requests == kPolls; }));
     ProcessEventsFor(100);
-    EXPECT_EQ(link.receiveCount, 0);
+    EXPECT_EQ(link.frames.count(), 0);
     EXPECT_EQ(ClientTCPBytesWaiting(Links().tcp, link.tcpHandle), 0);
 
     HoldSlotDataReady(Links(), false);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return link.receiveCount == kReceiveBufferSize; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return link.frames.count() == kFrameBufferSize; }));
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return ClientTCPBytesWaiting(Links().tcp, link.tcpHandle) == kSurplus; }));
 }

@@ -419,8 +419,8 @@ TEST_F(RunControlTest, pauseAndContinueLoseNoStreamedFrame)
     script
         .when(
             [] {
-                return CycleRunning() && SlotOf(1).receiveCount >= 200 &&
-                       SlotOf(2).receiveCount >= 200;
+                return CycleRunning() && SlotOf(1).frames.count() >= 200 &&
+                       SlotOf(2).frames.count() >= 200;
             },
             pause)
         .when(After(300), resume)

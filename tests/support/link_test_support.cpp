@@ -87,9 +87,9 @@ void ProcessEventsFor(int milliseconds)
         ProcessSystemEvents();
 }
 
-std::int16_t PayloadWord(int slot, int i)
+std::int16_t PayloadWord(int i)
 {
-    const auto& buffer = SlotOf(slot).receiveBuffer;
+    const auto& buffer = Links().exchange.reply;
     const auto at = static_cast<std::size_t>(kFrameHeaderSize + 2 * i);
     return static_cast<std::int16_t>(buffer[at] | (buffer[at + 1] << 8));
 }

@@ -44,5 +44,5 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs = 
 // Processes events for the given time.
 void ProcessEventsFor(int milliseconds);
 
-// Word i of the payload in the slot's receive buffer.
-std::int16_t PayloadWord(int slot, int i);
+// Word i of the payload of the last exchange's reply (ExchangeState::reply).
+std::int16_t PayloadWord(int i);

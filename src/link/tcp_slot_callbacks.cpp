@@ -1,10 +1,10 @@
-// The TCP callbacks of the slots and the receive buffer they fill.
+// The TCP callbacks of the slots: data-ready pushes the arriving bytes into
+// the slot's frame assembler, a disconnect is a lost link.
 #include "core/readings/reading_sinks.h"
 #include "link/link_state.h"
 #include "link/transport.h"
 
-#include <algorithm>
-#include <cstring>
+#include <span>
 
 namespace {
 
@@ -29,12 +29,12 @@ void OnDataReady(LinkState& links, int slot, std::uint32_t handle)
     // holds: the bytes stay waiting on the conversation.
     if (link.connected != 1 || handle != link.tcpHandle)
         return;
-    const std::span<std::uint8_t> space = ReceiveSpace(links, slot);
+    const std::span<std::uint8_t> space = link.frames.space();
     if (space.empty())
-        return; // full: the bytes wait until the receiver makes room
+        return; // full: the bytes wait until a step makes room
     const int n = ClientTCPRead(links.tcp, handle, space.data(), static_cast<int>(space.size()),
                                 kTcpTimeoutMs);
-    CommitReceived(links, slot, n);
+    link.frames.commit(n); // a failed read adds nothing
 }
 
 void OnDisconnect(LinkState& links, int slot, std::uint32_t handle)
@@ -67,10 +67,10 @@ void HandleSlotTcpEvent(LinkState& links, int slot, std::uint32_t handle, int ev
         OnDisconnect(links, slot, handle);
 }
 
-void TakeWaitingBytes(LinkState& links, int slot)
+void TakeWaitingTcpBytes(LinkState& links, int slot)
 {
     const SlotLink& link = SlotOf(links, slot);
-    if (link.connected == 1 && link.receiveCount < kReceiveBufferSize &&
+    if (link.connected == 1 && link.frames.room() > 0 &&
         ClientTCPBytesWaiting(links.tcp, link.tcpHandle) > 0)
         OnDataReady(links, slot, link.tcpHandle);
 }
@@ -78,43 +78,4 @@ void TakeWaitingBytes(LinkState& links, int slot)
 void HoldSlotDataReady(LinkState& links, bool hold)
 {
     HoldTCPDataReady(links.tcp, hold);
-}
-
-std::span<std::uint8_t> ReceiveSpace(LinkState& links, int slot)
-{
-    SlotLink& link = SlotOf(links, slot);
-    const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
-    return std::span<std::uint8_t>(link.receiveBuffer).subspan(static_cast<std::size_t>(count));
-}
-
-void CommitReceived(LinkState& links, int slot, int byteCount)
-{
-    if (byteCount <= 0)
-        return;
-    SlotLink& link = SlotOf(links, slot);
-    const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
-    link.receiveCount = count + std::min(byteCount, kReceiveBufferSize - count);
-}
-
-void ResetReceiveCount(LinkState& links, int slot)
-{
-    SlotLink& link = SlotOf(links, slot);
-    link.receiveCount = 0;
-    if (link.connected == 1)
-        ResumeTCPDataReady(links.tcp, link.tcpHandle);
-}
-
-void ConsumeFrame(LinkState& links, int slot, int length)
-{
-    SlotLink& link = SlotOf(links, slot);
-    const int count = std::clamp(link.receiveCount, 0, kReceiveBufferSize);
-    const int taken = std::clamp(length, 0, count);
-    const int kept = count - taken;
-    std::uint8_t* buffer = link.receiveBuffer.data();
-    if (kept > 0)
-        std::memmove(buffer, buffer + taken, static_cast<std::size_t>(kept));
-    std::fill(buffer + kept, buffer + kReceiveBufferSize, std::uint8_t{0});
-    link.receiveCount = kept;
-    // What waits on the conversation is taken when the next step needs it
-    // (refreshCount): the bytes kept are fewer to move at the next frame.
 }
