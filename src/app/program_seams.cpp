@@ -38,16 +38,17 @@ EventLogSink& WindowEventLogSink()
 
 void InstallProgramSeams()
 {
-    WindowSession().sinks().attach(ValueDisplaySink());
-    WindowSession().sinks().attach(WindowSession().outputFiles());
+    SinkList& sinks = WindowSession().sinks();
+    sinks.attach(ValueDisplaySink());
+    sinks.attach(WindowSession().outputFiles());
     // After the displays: a loss shows "Sensor is Disconnected" first, then
     // when and where; the event log sees what the displays saw.
-    WindowSession().sinks().attach(LinkLossDisplaySink());
-    WindowSession().sinks().attach(WindowEventLogSink());
+    sinks.attach(LinkLossDisplaySink());
+    sinks.attach(WindowEventLogSink());
     WindowReconnector().setReport(ReportTry);
-    WindowSession().sinks().attach(WindowReconnector());
-    WindowSession().sinks().attach(TrendSink());
-    WindowSession().sinks().attach(StaleValueSink());
+    sinks.attach(WindowReconnector());
+    sinks.attach(TrendSink());
+    sinks.attach(StaleValueSink());
     StartStaleValueTimer();
     InstallRunStatusLine();
     WindowSession().setPacingClock(&MainPanelPacingTimer());
@@ -56,19 +57,21 @@ void InstallProgramSeams()
 
 void DetachDisplaySeams()
 {
-    WindowSession().sinks().detach(LinkLossDisplaySink());
-    WindowSession().sinks().detach(ValueDisplaySink());
-    WindowSession().sinks().detach(TrendSink());
-    WindowSession().sinks().detach(StaleValueSink());
+    SinkList& sinks = WindowSession().sinks();
+    sinks.detach(LinkLossDisplaySink());
+    sinks.detach(ValueDisplaySink());
+    sinks.detach(TrendSink());
+    sinks.detach(StaleValueSink());
     Links().busy = nullptr;
 }
 
 void RemoveProgramSeams()
 {
     WindowReconnector().forgetAll();
-    WindowSession().sinks().detach(WindowReconnector());
-    WindowSession().sinks().detach(WindowEventLogSink());
-    WindowSession().sinks().detach(WindowSession().outputFiles());
+    SinkList& sinks = WindowSession().sinks();
+    sinks.detach(WindowReconnector());
+    sinks.detach(WindowEventLogSink());
+    sinks.detach(WindowSession().outputFiles());
     DetachDisplaySeams();
     WindowSession().setPacingClock(nullptr);
 }

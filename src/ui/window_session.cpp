@@ -1,6 +1,6 @@
 #include "ui/window_session.h"
 
-// Both are made on the heap and never destroyed by the program's exit: what
+// All three are made on the heap and never destroyed by the program's exit: what
 // they hold (sockets, ports, timers) is closed by EndWindowSession while the
 // event loop still exists, never by static destruction after it has gone.
 AcquisitionSession& WindowSession()

@@ -7,6 +7,7 @@
 #include "acquisition/session.h"
 #include "core/runtime/runtime.h"
 #include "link/slot_transport.h"
+#include "support/collected_readings.h"
 #include "support/sensor_sim.h"
 
 #include <QDir>
@@ -24,39 +25,6 @@ namespace {
 
 constexpr int kSlots = 2;
 constexpr std::size_t kWantedPerSlot = 300;
-
-class CollectingSink final : public ReadingSink {
-public:
-    void takeReading(const Reading& reading) override { readings[reading.slot].push_back(reading); }
-    void takeLinkEvent(const LinkEvent& event) override { events.push_back(event); }
-
-    std::map<int, std::vector<Reading>> readings;
-    std::vector<LinkEvent> events;
-};
-
-std::vector<std::array<std::int16_t, 16>> FileRows(const std::string& path)
-{
-    std::vector<std::array<std::int16_t, 16>> rows;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    bool inRows = false;
-    for (QByteArray line : file.readAll().split('\n')) {
-        line = line.trimmed();
-        if (!inRows) {
-            inRows = line.startsWith("DATE\tTIME\t");
-            continue;
-        }
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        std::array<std::int16_t, 16> values{};
-        for (qsizetype i = 2; i < fields.size() && i < 18; ++i)
-            values[static_cast<std::size_t>(i - 2)] = static_cast<std::int16_t>(fields[i].toInt());
-        rows.push_back(values);
-    }
-    return rows;
-}
 
 // What one session recorded, and what went wrong on its way.
 struct Recorded {
