@@ -26,7 +26,10 @@ bool ConnectSlots(AcquisitionSession& session, StartPrompts& prompts, ConnectPol
                                              links.exchange.checkText);
             continue;
         }
-        if (!prompts.goOnWithout(slot, opened ? std::string() : links.linkErrorText))
+        // Why the link did not open; a slot with no link has no such text.
+        const std::string linkError =
+            transport != nullptr && !opened ? links.linkErrorText : std::string();
+        if (!prompts.goOnWithout(slot, linkError))
             return false;
         link.active = 0;
         leftOut[static_cast<std::size_t>(slot)] = true;
