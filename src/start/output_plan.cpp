@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qint64 kTailWindow = 4096; // longer than any row
+constexpr qint64 kTailChunk = 64 * 1024; // read backwards in these
 
 std::size_t Index(int n)
 {
@@ -46,13 +46,56 @@ std::string Header(const RunRecord& run, const std::string& sensorName)
     return header;
 }
 
+// Where the file's last whole row ends: just after the last CR LF behind the
+// header, looked for backwards in chunks however far back it is, or the end of
+// the header when no row is whole. A file that cannot be read back keeps all
+// it holds (its size).
+qint64 LastRowEnd(QFile& f, qint64 headerSize, qint64 size)
+{
+    qint64 end = size; // bytes from here on hold no CR LF
+    while (end > headerSize) {
+        const qint64 from = std::max(headerSize, end - kTailChunk);
+        // One byte past the chunk: a CR LF across the chunk boundary is found.
+        const qint64 length = std::min(end + 1, size) - from;
+        if (!f.seek(from))
+            return size;
+        const QByteArray chunk = f.read(length);
+        if (chunk.size() != length)
+            return size;
+        const qsizetype at = chunk.lastIndexOf("\r\n");
+        if (at >= 0)
+            return from + at + 2;
+        end = from;
+    }
+    return headerSize;
+}
+
+// True when every byte from `from` on is a zero byte: what a crash can leave
+// where the system had not yet written the file's last blocks.
+bool OnlyZerosFrom(QFile& f, qint64 from)
+{
+    if (!f.seek(from))
+        return false;
+    while (!f.atEnd()) {
+        const QByteArray chunk = f.read(kTailChunk);
+        if (chunk.isEmpty())
+            return false;
+        if (std::any_of(chunk.begin(), chunk.end(), [](char c) { return c != '\0'; }))
+            return false;
+    }
+    return true;
+}
+
 // Whether an existing file begins with the header, and the length it keeps
-// after a torn last row is cut off (0 when nothing is to be cut).
+// when its last row is torn: only the bytes after its last whole row are cut,
+// never a whole row (0 when nothing is to be cut).
 void LookAt(ExistingFile& file, const std::string& header)
 {
     QFile f(FileName(file.path));
     file.beginsWithHeader = false;
     file.keepLength = 0;
+    file.cutBytes = 0;
+    file.cutAllZero = false;
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray start = f.read(static_cast<qint64>(header.size()));
@@ -62,15 +105,22 @@ void LookAt(ExistingFile& file, const std::string& header)
     file.beginsWithHeader = true;
     const qint64 size = f.size();
     const auto headerSize = static_cast<qint64>(header.size());
-    if (size == headerSize)
+    const qint64 keep = LastRowEnd(f, headerSize, size);
+    if (keep == size)
         return;
-    const qint64 from = std::max(headerSize, size - kTailWindow);
-    f.seek(from);
-    const QByteArray tail = f.readAll();
-    if (tail.endsWith("\r\n"))
-        return;
-    const qsizetype lastEnd = tail.lastIndexOf("\r\n");
-    file.keepLength = lastEnd < 0 ? headerSize : from + lastEnd + 2;
+    file.keepLength = keep;
+    file.cutBytes = size - keep;
+    file.cutAllZero = OnlyZerosFrom(f, keep);
+}
+
+std::string CutText(const ExistingFile& file)
+{
+    const std::string count = std::to_string(file.cutBytes);
+    if (file.cutAllZero)
+        return "The end of " + file.path + " held " + count +
+               " zero bytes after its last whole row (left by a crash); they are cut off";
+    return "The last row of " + file.path + " was torn (" + count +
+           " bytes without a line end); it is cut off";
 }
 
 } // namespace
@@ -155,7 +205,7 @@ bool MakeOutputFiles(AcquisitionSession& session, const std::vector<ExistingFile
             ok = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
             if (ok && found->keepLength > 0) {
                 if (log != nullptr)
-                    log->log("The last row of " + path + " was torn; it is cut off");
+                    log->log(CutText(*found));
                 ok = file.resize(found->keepLength);
             }
             if (ok && log != nullptr)

@@ -39,6 +39,8 @@ struct ExistingFile {
     std::string path;
     bool beginsWithHeader = false; // the header this run writes
     std::int64_t keepLength = 0;   // >0: a torn last row is cut back to this length
+    std::int64_t cutBytes = 0;     // the bytes after the last whole row
+    bool cutAllZero = false;       // they are all zero bytes
     FileUse use = FileUse::Create;
 };
 
