@@ -53,8 +53,10 @@ bool WriteWhole(QFile& file, const std::string& bytes, std::string* error = null
 // Files kept open for appending, by path. Before every write the path is
 // looked up again: when it names another file than the one kept open (the
 // file was renamed, removed or replaced), the kept one is closed and the file
-// at the path opened (created if missing). Where the system cannot tell which
-// file a path names, a file is opened for each write.
+// at the path opened (created if missing). A file found empty (made anew, or
+// emptied by another program) gets the header first, when the writer gives
+// one. Where the system cannot tell which file a path names, a file is opened
+// for each write.
 constexpr std::size_t kMaxKeptFiles = 16;
 
 } // namespace
@@ -76,29 +78,50 @@ void AppendedFiles::forget(const std::string& path)
                  files_.end());
 }
 
-// The file at the path, open for appending, or nullptr with the reason in *error.
-AppendedFiles::KeptFile* AppendedFiles::fileToAppendTo(const std::string& path, std::string* error)
+// The file at the path, open for appending, or nullptr with the reason in
+// *error. A file that is empty gets the header first, when one is given.
+AppendedFiles::KeptFile* AppendedFiles::fileToAppendTo(const std::string& path, std::string* error,
+                                                       const std::string& header, AppendNote& note)
 {
     auto& files = files_;
     const auto kept =
         std::find_if(files.begin(), files.end(), [&](const KeptFile& k) { return k.path == path; });
+    KeptFile* found = nullptr;
     if (kept != files.end()) {
-        if (kept->identity.sameAs(IdentityAtPath(path)))
-            return &*kept;
-        files.erase(kept);
+        if (kept->identity.sameAs(IdentityAtPath(path))) {
+            found = &*kept;
+        } else {
+            note.moved = true;
+            files.erase(kept);
+        }
     }
-    auto file = std::make_unique<QFile>(
-        QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error != nullptr)
-            *error = file->errorString().toStdString();
-        return nullptr;
+    if (found == nullptr) {
+        auto file = std::make_unique<QFile>(
+            QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+            if (error != nullptr)
+                *error = file->errorString().toStdString();
+            return nullptr;
+        }
+        if (files.size() >= kMaxKeptFiles)
+            files.erase(files.begin()); // the longest kept
+        const FileIdentity identity = IdentityOfOpenFile(file->handle());
+        files.push_back({path, std::move(file), identity});
+        found = &files.back();
     }
-    if (files.size() >= kMaxKeptFiles)
-        files.erase(files.begin()); // the longest kept
-    const FileIdentity identity = IdentityOfOpenFile(file->handle());
-    files.push_back({path, std::move(file), identity});
-    return &files.back();
+    if (!header.empty()) {
+        std::int64_t length = OpenFileLength(found->file->handle());
+        if (length < 0)
+            length = found->file->size();
+        if (length == 0) {
+            if (!WriteWhole(*found->file, header, error)) {
+                forget(path);
+                return nullptr;
+            }
+            note.begun = true;
+        }
+    }
+    return found;
 }
 
 bool WriteOutputHeader(QFile& file, const RunRecord& run, const std::string& runSensorName)
@@ -110,9 +133,13 @@ bool WriteOutputHeader(QFile& file, const RunRecord& run, const std::string& run
     return true;
 }
 
-bool AppendedFiles::append(const std::string& path, const std::string& bytes, std::string* error)
+bool AppendedFiles::append(const std::string& path, const std::string& bytes, std::string* error,
+                           const std::string& header, AppendNote* note)
 {
-    KeptFile* kept = fileToAppendTo(path, error);
+    AppendNote found;
+    KeptFile* kept = fileToAppendTo(path, error, header, found);
+    if (note != nullptr)
+        *note = found;
     if (kept == nullptr)
         return false;
     const bool written = WriteWhole(*kept->file, bytes, error);

@@ -12,6 +12,7 @@
 // cycle.
 #include "acquisition/output_file_writer.h"
 
+#include "core/output/output_format.h"
 #include "core/output/run_record.h"
 #include "core/runtime/clock.h"
 
@@ -57,6 +58,7 @@ void OutputFileWriter::cycleStarts()
         rows = {};
     pending_.clear();
     trouble_ = {};
+    headers_ = {};
     lastTry_ = -std::numeric_limits<double>::infinity();
 }
 
@@ -77,6 +79,31 @@ OutputFileTrouble OutputFileWriter::troubleOf(int slot) const
             pending_.rows(slot) + joined_[static_cast<std::size_t>(slot)].ends.size()};
 }
 
+const std::string& OutputFileWriter::headerOf(int slot)
+{
+    SlotHeader& header = headers_[static_cast<std::size_t>(slot)];
+    const std::string& name = run_.sensorName[static_cast<std::size_t>(slot)];
+    if (!header.made || header.sensorName != name) {
+        header.bytes.clear();
+        for (const std::string& piece : OutputHeaderPieces(run_, name))
+            header.bytes += piece;
+        header.sensorName = name;
+        header.made = true;
+    }
+    return header.bytes;
+}
+
+bool OutputFileWriter::append(int slot, const std::string& bytes, std::string* error)
+{
+    const std::string& path = run_.outputFilePath[static_cast<std::size_t>(slot)];
+    AppendNote note;
+    const bool written = files_.append(path, bytes, error, headerOf(slot), &note);
+    if (note.moved || note.begun)
+        sinks_.publishLinkEvent(slot, LinkEventKind::FileReplaced,
+                                FileReplacedText(path, note, written));
+    return written;
+}
+
 // Writes the slot's joined rows in one write. Where the file refuses
 // them, they are tried row by row, so that what still fits is written;
 // from the first row refused on, the rows wait in memory.
@@ -85,13 +112,12 @@ void OutputFileWriter::writeJoinedRows(int slot)
     JoinedRows& rows = joined_[static_cast<std::size_t>(slot)];
     if (rows.ends.empty())
         return;
-    const std::string& path = run_.outputFilePath[static_cast<std::size_t>(slot)];
     std::string error;
-    if (!files_.append(path, rows.bytes, &error)) {
+    if (!append(slot, rows.bytes, &error)) {
         std::size_t i = 0;
         std::size_t begin = 0;
         for (; i < rows.ends.size(); begin = rows.ends[i], ++i) {
-            if (!files_.append(path, rows.bytes.substr(begin, rows.ends[i] - begin), &error))
+            if (!append(slot, rows.bytes.substr(begin, rows.ends[i] - begin), &error))
                 break;
         }
         if (i < rows.ends.size())
@@ -158,12 +184,11 @@ void OutputFileWriter::endEpisode(int slot)
 // fits is written. True when no row waits any more.
 bool OutputFileWriter::drain(int slot, std::size_t budget)
 {
-    const std::string& path = run_.outputFilePath[static_cast<std::size_t>(slot)];
     std::size_t written = 0;
     while (!pending_.empty(slot) && written < budget) {
         std::size_t rows = 0;
         const std::string batch = pending_.front(slot, kBatchBytes, rows);
-        if (files_.append(path, batch, nullptr)) {
+        if (append(slot, batch, nullptr)) {
             pending_.pop(slot, rows);
             written += batch.size();
             continue;
@@ -172,7 +197,7 @@ bool OutputFileWriter::drain(int slot, std::size_t budget)
             return false;
         for (; rows > 0; --rows) {
             std::size_t one = 0;
-            if (!files_.append(path, pending_.front(slot, 0, one), nullptr))
+            if (!append(slot, pending_.front(slot, 0, one), nullptr))
                 return false;
             pending_.pop(slot, one);
         }
@@ -194,4 +219,17 @@ std::string FileResumedText(std::uint64_t rowsLost)
 {
     return "File written again, " +
            (rowsLost == 0 ? std::string("no row lost") : std::to_string(rowsLost) + " rows lost");
+}
+
+std::string FileReplacedText(const std::string& path, const AppendNote& note, bool written)
+{
+    if (!note.moved)
+        return path + " was emptied or removed; the rows go on after the header, written again";
+    if (note.begun)
+        return path +
+               " was renamed or removed; the rows go on in a new file there, which begins with "
+               "the header";
+    if (written)
+        return path + " was replaced by another file; the rows go on in it";
+    return path + " was renamed or removed";
 }

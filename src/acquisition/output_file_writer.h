@@ -43,6 +43,10 @@ private:
         std::vector<std::size_t> ends;
     };
 
+    // Appends to the slot's file, the header first where it is empty; what
+    // was found there is told (FileReplaced).
+    bool append(int slot, const std::string& bytes, std::string* error);
+    const std::string& headerOf(int slot);
     void writeJoinedRows(int slot);
     void retry(bool final);
     void beginEpisode(int slot, const std::string& reason);
@@ -57,5 +61,12 @@ private:
     std::array<JoinedRows, PendingRows::kSlots> joined_{};
     PendingRows pending_;
     std::array<SlotTrouble, PendingRows::kSlots> trouble_{};
+    // The header of each slot's file, and the sensor name it was made for.
+    struct SlotHeader {
+        bool made = false;
+        std::string sensorName;
+        std::string bytes;
+    };
+    std::array<SlotHeader, PendingRows::kSlots> headers_{};
     double lastTry_ = -std::numeric_limits<double>::infinity();
 };

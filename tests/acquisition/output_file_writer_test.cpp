@@ -5,6 +5,7 @@
 #include "acquisition/output_file.h"
 #include "acquisition/pending_rows.h"
 #include "acquisition/run_state.h"
+#include "core/output/output_format.h"
 #include "core/output/run_record.h"
 #include "core/readings/reading_sinks.h"
 #include "support/test_files.h"
@@ -78,6 +79,7 @@ protected:
     static void UseFile(const std::string& path, bool withHeader)
     {
         TheRunRecord().outputFilePath[1] = path;
+        TheRunRecord().sensorName[1] = "Sensor 1";
         if (!withHeader)
             return;
         QFile file(QString::fromStdString(path));
@@ -120,7 +122,8 @@ struct Trouble {
     const char* name;
     TemporaryMount::Kind mountKind;
     const char* reason; // what the operator is told
-    bool headerAfter;   // the file that takes the rows again still has its header
+    bool rowsKept;      // the file that takes the rows again holds the rows before (else: a new
+                        // file, beginning with the header)
     std::function<void(const TemporaryMount&)> fail;
     std::function<void(const TemporaryMount&)> mend;
 };
@@ -190,11 +193,65 @@ TEST_F(OutputFileWriterTest, rowsWaitWhileTheFileFailsAndFollowInOrder)
         EXPECT_EQ(eventsOf(LinkEventKind::FileResumed)[0].detail, FileResumedText(0));
         Feed(70, 71);
         TestSession().sinks().catchUp(false);
-        EXPECT_EQ(FirstValues(file), Range(c.headerAfter ? 0 : 10, 71));
-        EXPECT_EQ(ReadFileBytes(file).rfind("\tData Monitoring Results", 0) == 0, c.headerAfter);
+        EXPECT_EQ(FirstValues(file), Range(c.rowsKept ? 0 : 10, 71));
+        EXPECT_EQ(ReadFileBytes(file).rfind("\tData Monitoring Results", 0), 0u);
         EXPECT_EQ(eventsOf(LinkEventKind::FileError).size(), 1u);
         EXPECT_EQ(TestSession().outputFiles().troubleOf(1).episodes, 1);
         EXPECT_EQ(TestSession().outputFiles().troubleOf(1).rowsLost, 0u);
+    }
+}
+
+// The file is renamed (rotated), rotated with a new empty file in its place,
+// removed, or emptied in place under the run: the rows go on in the file at
+// the path, which begins with the run's header (the bytes a new file gets),
+// and the change is told once, naming the path.
+TEST_F(OutputFileWriterTest, aFileMovedOrEmptiedUnderTheRunGoesOnAfterTheHeader)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> change;
+        bool keptAside; // the earlier rows are in file.1
+    };
+    const Case cases[] = {
+        {"renamed", [](const QString& f) { ASSERT_TRUE(QFile::rename(f, f + ".1")); }, true},
+        {"renamed, an empty file made in its place",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::rename(f, f + ".1"));
+             WriteFileBytes(f.toStdString(), "");
+         },
+         true},
+        {"removed", [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }, false},
+        {"emptied in place", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, 0)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryDirectory dir;
+        const FilesClosedAtEnd closed;
+        log_.events.clear();
+        TestSession().sinks().start();
+        const std::string file = dir.file("s1.dat");
+        UseFile(file, true);
+        Feed(0, 10);
+        TestSession().sinks().catchUp(false);
+        c.change(QString::fromStdString(file));
+        Feed(10, 20);
+        TestSession().sinks().catchUp(false);
+        Feed(20, 25);
+        TestSession().sinks().catchUp(false);
+
+        std::string header;
+        for (const std::string& piece : OutputHeaderPieces(TheRunRecord(), "Sensor 1"))
+            header += piece;
+        EXPECT_EQ(ReadFileBytes(file).substr(0, header.size()), header);
+        EXPECT_EQ(FirstValues(file), Range(10, 25));
+        if (c.keptAside) {
+            EXPECT_EQ(FirstValues(file + ".1"), Range(0, 10));
+        }
+        const std::vector<LinkEvent> told = eventsOf(LinkEventKind::FileReplaced);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].slot, 1);
+        EXPECT_NE(told[0].detail.find(file), std::string::npos) << told[0].detail;
+        EXPECT_TRUE(eventsOf(LinkEventKind::FileError).empty());
     }
 }
 

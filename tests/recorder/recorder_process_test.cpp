@@ -104,6 +104,101 @@ TEST_F(RecorderProcessTest, countedRunEndsByItselfAndARestartContinuesItsFiles)
     }
 }
 
+// A file continued after a crash keeps every whole row: only what follows the
+// last one is cut, however long it is (a torn row, the zero bytes of blocks
+// the system had not written yet), and the event says what was cut.
+TEST_F(RecorderProcessTest, aContinuedFileLosesOnlyWhatFollowsItsLastWholeRow)
+{
+    SensorSim sim({"--signal", "counter", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    const QString config = configPath();
+    const std::string file = outFile("_Sensor 1.dat");
+    {
+        RecorderProcess first({config});
+        ASSERT_TRUE(first.finish());
+        ASSERT_EQ(first.exitCode(), kExitDone) << first.errors();
+    }
+    const std::string whole = ReadFileBytes(file); // the header and two rows
+    ASSERT_EQ(SplitOutputFile(whole).rows.size(), 2u);
+
+    struct Case {
+        const char* name;
+        std::string tail;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"zero bytes after the last row", std::string(5000, '\0'),
+         "held 5000 zero bytes after its last whole row"},
+        {"a torn row longer than the chunks read", "03-12-2026\t" + std::string(70000, '7'),
+         "was torn (70011 bytes without a line end)"},
+        {"a torn row followed by zero bytes", "03-12-20" + std::string(4096, '\0'),
+         "was torn (4104 bytes without a line end)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(file, whole + c.tail);
+        RecorderProcess recorder({config});
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+        EXPECT_NE(recorder.errors().find(c.told), std::string::npos) << recorder.errors();
+        const std::string bytes = ReadFileBytes(file);
+        EXPECT_EQ(bytes.substr(0, whole.size()), whole);
+        const OutputFileParts parts = SplitOutputFile(bytes);
+        EXPECT_TRUE(parts.wellFormed);
+        EXPECT_EQ(parts.rows.size(), 4u);
+    }
+}
+
+// The output file is rotated under the run (renamed, as logrotate does): the
+// rows go on in a new file at the path, which begins with the header, the
+// rename is an event, and the next start continues that file.
+TEST_F(RecorderProcessTest, aFileRotatedUnderTheRunIsBegunAgainAndContinuedAtTheNextStart)
+{
+    SensorSim sim({"--signal", "counter", "--rate", "50", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    record_.recordMode = {2, 1, 0};
+    const QString config = configPath();
+    const std::string file = outFile("_Sensor 1.dat");
+    const auto waitForRows = [&](const std::string& path, std::size_t count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (SplitOutputFile(ReadFileBytes(path)).rows.size() < count && !clock.hasExpired(10000))
+            QThread::msleep(20);
+        return SplitOutputFile(ReadFileBytes(path)).rows.size() >= count;
+    };
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        RecorderProcess recorder({config});
+        ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+        const std::size_t before = SplitOutputFile(ReadFileBytes(file)).rows.size();
+        EXPECT_TRUE(waitForRows(file, before + 5)) << recorder.errors();
+        if (run == 1) {
+            ASSERT_TRUE(
+                QFile::rename(QString::fromStdString(file), QString::fromStdString(file + ".1")));
+            EXPECT_TRUE(waitForRows(file, 5)) << recorder.errors();
+            EXPECT_TRUE(recorder.waitForError("Sensor 1 (Sensor 1): output file replaced: " + file +
+                                              " was renamed or removed"))
+                << recorder.errors();
+        }
+        recorder.terminate();
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+        EXPECT_NE(
+            recorder.errors().find(run == 1 ? "Created output file" : "Continuing output file"),
+            std::string::npos)
+            << recorder.errors();
+    }
+    const OutputFileParts rotated = SplitOutputFile(ReadFileBytes(file + ".1"));
+    const OutputFileParts current = SplitOutputFile(ReadFileBytes(file));
+    EXPECT_TRUE(rotated.wellFormed);
+    EXPECT_TRUE(current.wellFormed);
+    EXPECT_EQ(current.header, rotated.header);
+    EXPECT_GE(current.rows.size(), 10u);
+}
+
 // SIGTERM in the middle of a stream: exit code 0, every row whole, and the
 // sensors were told to stop streaming (the serial sensor, whose link outlives
 // the recorder, sends no more frames).

@@ -199,6 +199,7 @@ std::string EventLogSink::LinkEventKindText(LinkEventKind kind)
     case LinkEventKind::StreamNotStarted: return "stream not started";
     case LinkEventKind::FileError: return "output file error";
     case LinkEventKind::FileResumed: return "output file written again";
+    case LinkEventKind::FileReplaced: return "output file replaced";
     }
     return "event";
 }

@@ -36,6 +36,9 @@ enum class LinkEventKind {
     FileError,        // the slot's output file stopped taking rows (rows wait in memory),
                       // or the memory bound began to drop rows
     FileResumed,      // the slot's output file takes rows again; the waiting rows are written
+    FileReplaced,     // the slot's output file is no longer the file at its path (renamed,
+                      // removed, replaced) or was emptied: rows go on in the file at the path,
+                      // and a new or empty one begins with the run's header
 };
 
 struct LinkEvent {
