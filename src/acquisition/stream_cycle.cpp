@@ -57,6 +57,44 @@ bool BytesBeyondBuffers(LinkState& links)
     return false;
 }
 
+// One pass: the slots waiting for a header look for one, then the slots
+// waiting for a payload (those whose header came in this pass too) for theirs.
+void TakeFrames(AcquisitionSession& session)
+{
+    LinkState& links = session.links();
+    for (int s = 1; s < kLinkSlots; ++s) {
+        const SlotLink& link = SlotOf(links, s);
+        if (link.active == 1 && !link.frames.awaitingPayload())
+            ReceiveHeader(session, s);
+    }
+    for (int s = 1; s < kLinkSlots; ++s) {
+        const SlotLink& link = SlotOf(links, s);
+        if (link.active == 1 && link.frames.awaitingPayload())
+            ReceivePayload(session, s);
+    }
+}
+
+// At the end of a stream, before the links close: every whole frame that has
+// already arrived is taken, in the links' buffers and in what the system
+// holds for them (a round of events brings that in). It ends when a round
+// brings no further whole frame; a sensor that keeps sending until its stream
+// is stopped holds the end for at most kFinalRounds rounds.
+constexpr int kFinalRounds = 16;
+constexpr int kFinalPassesPerRound = 4096;
+constexpr double kFinalRoundWait = 0.001; // seconds, when nothing is pending
+
+void TakeArrivedFrames(AcquisitionSession& session)
+{
+    LinkState& links = session.links();
+    for (int round = 0; round < kFinalRounds; ++round) {
+        for (int passes = 0; passes < kFinalPassesPerRound && FrameAlreadyBuffered(links); ++passes)
+            TakeFrames(session);
+        ProcessSystemEventsFor(kFinalRoundWait);
+        if (!FrameAlreadyBuffered(links))
+            return;
+    }
+}
+
 void LetBytesGather(AcquisitionSession& session, double roundEnded)
 {
     const double left = roundEnded + kGatherTime - session.clock().seconds();
@@ -103,16 +141,7 @@ void RunStreamCycle(AcquisitionSession& session)
     int passesWithoutEvents = 0;
     double roundEnded = session.clock().seconds();
     while (run.runFlag == 1) {
-        for (int s = 1; s < kLinkSlots; ++s) {
-            const SlotLink& link = SlotOf(links, s);
-            if (link.active == 1 && !link.frames.awaitingPayload())
-                ReceiveHeader(session, s);
-        }
-        for (int s = 1; s < kLinkSlots; ++s) {
-            const SlotLink& link = SlotOf(links, s);
-            if (link.active == 1 && link.frames.awaitingPayload())
-                ReceivePayload(session, s);
-        }
+        TakeFrames(session);
         // Passes that find their next frames already buffered follow each
         // other without a catch-up: the sinks catch up (rows written,
         // displays refreshed) before the cycle turns to events, after at most
@@ -138,5 +167,6 @@ void RunStreamCycle(AcquisitionSession& session)
         ProcessSystemEventsFor(kIdleWaitBound);
         roundEnded = session.clock().seconds();
     }
+    TakeArrivedFrames(session);
     sinks.catchUp(true);
 }

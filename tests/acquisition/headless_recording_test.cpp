@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,56 @@ TEST_F(HeadlessRecording, streamRecordingReachesEverySinkAsTheOutputFilesHoldIt)
     }
     for (const LinkEvent& event : sink_.events)
         ADD_FAILURE() << "unexpected link event on slot " << event.slot << ": " << event.detail;
+}
+
+// The run is stopped while frames wait in the links (the cycle was held for
+// a while, as a long round of events holds it): every whole frame that had
+// arrived is taken before the links close, over TCP and a pseudo-terminal.
+// The sensors fall silent before the stop, so that what they sent is known.
+TEST_F(HeadlessRecording, aStopTakesEveryFrameThatHadArrived)
+{
+    SensorSim sim(
+        {"--signal", "counter", "--rate", "1000", "--tcp", "0", "--serial", "--baud", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    for (int s = 1; s <= 2; ++s)
+        OpenSlot(s, sim);
+    PrepareOutputFiles();
+    SlotOf(3).active = 0;
+    TestSession().sinks().attach(TestSession().outputFiles());
+    TestSession().sinks().attach(sink_);
+
+    RunState& run = TheRunState();
+    run.recordMode = kRecordModeStream;
+    std::map<int, SensorSim::Counts> sent;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool going = sink_.readings[1].size() >= 100 && sink_.readings[2].size() >= 100;
+        if (run.runFlag != 1 || (!going && Timer() < 60.0 + startedAt_))
+            return;
+        EXPECT_TRUE(sim.control("fault all silence/data").startsWith("ok"));
+        QThread::msleep(300); // what was sent arrives; nothing takes it meanwhile
+        sent = sim.counts();
+        run.runFlag = 0;
+    });
+    startedAt_ = Timer();
+    watch.start(10);
+    RunStreamCycle(TestSession());
+    watch.stop();
+    CloseAllLinks(TestSession(), 1);
+
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        ASSERT_GT(sent[s].frames, 100);
+        const std::vector<Reading>& readings = sink_.readings[s];
+        // Every data frame written before the stop: all but the stream start's reply.
+        EXPECT_GE(static_cast<long long>(readings.size()), sent[s].frames - 1);
+        for (std::size_t k = 1; k < readings.size(); ++k)
+            ASSERT_EQ(readings[k].values[0],
+                      static_cast<std::int16_t>(readings[k - 1].values[0] + 1))
+                << "reading " << k;
+        EXPECT_EQ(FileRows(TheRunRecord().outputFilePath[static_cast<std::size_t>(s)]).size(),
+                  readings.size());
+    }
 }
 
 } // namespace
