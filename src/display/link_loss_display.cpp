@@ -2,6 +2,7 @@
 
 #include "core/configuration/config_record.h"
 #include "display/operator_notice.h"
+#include "display/value_displays.h"
 #include "link/link_state.h"
 #include "link/ports/com_port_paths.h"
 #include "ui/panel_ids.h"
@@ -57,6 +58,10 @@ public:
         case LinkEventKind::StreamNotStarted: noteWhetherAllLost(); break;
         case LinkEventKind::Connected:
             inRun_[i] = true;
+            // The status displays show the sensor's answer to its check, as
+            // the start of the run showed it, in place of what its loss (or a
+            // failed start) left there.
+            ShowSlotStatus(event.slot, event.detail.c_str());
             if (!lostAt_[i].empty()) {
                 show(event.slot, "Link back at " + ClockText() + " (lost at " + lostAt_[i] + ", " +
                                      lostWhere_[i] + ")");

@@ -1,7 +1,8 @@
 // A lost link as the sensor's panels show it, beside the status display's
 // own "Sensor is Disconnected": when it was lost and where the sensor was
 // (host:port or the serial device), in a line on the sensor summary panel and
-// in the status displays' tool tips, and when it came back. When no sensor of
+// in the status displays' tool tips, and when it came back (the status
+// displays then show the sensor's answer to its check again). When no sensor of
 // the run is left, the operator is told by a notice on the main panel; the
 // run goes on and waits for them.
 #pragma once

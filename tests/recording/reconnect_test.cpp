@@ -344,11 +344,19 @@ TEST_F(ReconnectTest, aTcpSensorStoppedAndStartedAgainOnItsPortIsRecordedOn)
 
     double before = 0;
     std::string notice;
+    std::string statusBefore;
+    std::string statusLost;
     RunScript script;
-    script.when([] { return Samples(1) >= 20; }, [&] { sim.reset(); })
+    script
+        .when([] { return Samples(1) >= 20; },
+              [&] {
+                  statusBefore = Status(1);
+                  sim.reset();
+              })
         .when([] { return SlotOf(1).active == 0 && !OperatorNoticeText().empty(); },
               [&] {
                   notice = OperatorNoticeText();
+                  statusLost = Status(1);
                   before = Samples(1);
               })
         .when(After(2500), [&] { sim = std::make_unique<SensorSim>(arguments); })
@@ -357,11 +365,15 @@ TEST_F(ReconnectTest, aTcpSensorStoppedAndStartedAgainOnItsPortIsRecordedOn)
                   EXPECT_EQ(OperatorNoticeText(), "");
                   EXPECT_NE(LinkLossText(1).find("Link back at "), std::string::npos)
                       << LinkLossText(1);
+                  // The status shows the sensor's answer again, as before the loss.
+                  EXPECT_EQ(Status(1), statusBefore);
                   ChooseMenuItem(MENUBAR_RUN_STOP);
               });
     EXPECT_TRUE(script.play());
     ASSERT_TRUE(sim->isReady()) << sim->startError().toStdString();
     EXPECT_EQ(notice, kAllSensorsLostWaiting);
+    EXPECT_EQ(statusLost, "Sensor is Disconnected");
+    EXPECT_NE(statusBefore, statusLost);
 
     const std::vector<int> values = FirstValues(outFile(1));
     EXPECT_EQ(values.size(), static_cast<std::size_t>(Samples(1)));
@@ -393,17 +405,30 @@ TEST_F(ReconnectTest, aSerialDeviceThatGoesAwayAndComesBackIsRecordedOn)
 
     double before = 0;
     std::string lossShown;
+    std::string statusBefore;
+    std::string statusBack;
     RunScript script;
-    script.when([] { return Samples(1) >= 20; }, [&] { sim.reset(); })
+    script
+        .when([] { return Samples(1) >= 20; },
+              [&] {
+                  statusBefore = Status(1);
+                  sim.reset();
+              })
         .when([] { return SlotOf(1).active == 0; },
               [&] {
                   before = Samples(1);
                   lossShown = LinkLossText(1);
               })
         .when(After(1500), [&] { sim = std::make_unique<SensorSim>(arguments); })
-        .when([&] { return Samples(1) >= before + 20; }, [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+        .when([&] { return Samples(1) >= before + 20; },
+              [&] {
+                  statusBack = Status(1);
+                  ChooseMenuItem(MENUBAR_RUN_STOP);
+              });
     EXPECT_TRUE(script.play());
     EXPECT_NE(lossShown.find(stable.toStdString()), std::string::npos) << lossShown;
+    EXPECT_EQ(statusBack, statusBefore);
+    EXPECT_NE(statusBack, "Sensor is Disconnected");
 
     const std::vector<int> values = FirstValues(outFile(1));
     EXPECT_EQ(values.size(), static_cast<std::size_t>(Samples(1)));
