@@ -10,6 +10,7 @@
 #include "link/slot_transport.h"
 #include "link/transport.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +18,11 @@
 namespace {
 
 constexpr int kTickMs = 200;
+// A TCP sensor whose try failed at once is tried again after at most this
+// long (seconds); a try failed at once when it held the cycle for less than
+// kQuickTry (real seconds).
+constexpr double kLongestTcpWait = 2.0;
+constexpr double kQuickTry = 0.5;
 // What a lost link shows; the same text as a TCP conversation that ended.
 constexpr const char* kDisconnectedText = "Sensor is Disconnected";
 
@@ -135,13 +141,20 @@ void SlotReconnector::tick()
         if (!w.on || session_.clock().seconds() < w.due || session_.run().runFlag != 1 ||
             session_.run().pauseFlag == 1)
             continue;
+        // How long the try held the cycle, in real time whatever the
+        // session's clock: that is what a try costs the other sensors.
+        QElapsedTimer held;
+        held.start();
         const bool connected = tryToConnect(s);
+        const bool quick = static_cast<double>(held.elapsed()) < kQuickTry * 1000.0;
         if (!w.on) // forgotten while the try waited
             continue;
         if (connected) {
             w = Watch{};
         } else {
             w.wait = std::min(w.wait * 2.0, kLongestWait);
+            if (quick && session_.slot(s).protocol == kProtocolTcp)
+                w.wait = std::min(w.wait, kLongestTcpWait);
             w.due = session_.clock().seconds() + w.wait;
         }
         if (report_)

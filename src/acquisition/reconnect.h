@@ -1,6 +1,12 @@
 // Brings sensors back into a running recording: a slot that could not be
 // connected at the start, or whose link was lost under the run, is tried again
-// and again, first after 1 s, then after twice the last wait, at most 30 s.
+// and again, first after 1 s, then after twice the last wait, at most 30 s. A
+// TCP sensor whose try failed at once (its server refused the connection) is
+// tried again at least every 2 s: such a try costs the cycle nothing, and a
+// sensor that restarts is taken again soon after it listens. A try that held
+// the cycle (a connect or a check reply waited for until its time-out) keeps
+// the growing wait, so that a sensor that does not answer holds the run only
+// now and then.
 // A try opens the slot's link, sends the check request and, in a stream run,
 // starts the slot's stream; a slot that answers takes part in the run again
 // from the cycle's next pass.
