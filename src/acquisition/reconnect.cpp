@@ -153,9 +153,14 @@ void SlotReconnector::tick()
             w = Watch{};
         } else {
             w.wait = std::min(w.wait * 2.0, kLongestWait);
-            if (quick && session_.slot(s).protocol == kProtocolTcp)
+            // A due try waits for the next tick: a TCP sensor's is due one
+            // tick early, so that its tries come at most kLongestTcpWait apart.
+            double early = 0.0;
+            if (quick && session_.slot(s).protocol == kProtocolTcp) {
                 w.wait = std::min(w.wait, kLongestTcpWait);
-            w.due = session_.clock().seconds() + w.wait;
+                early = kTickMs / 1000.0;
+            }
+            w.due = session_.clock().seconds() + w.wait - early;
         }
         if (report_)
             report_(s, connected, connected ? 0.0 : w.wait);
