@@ -300,19 +300,29 @@ TEST_F(ReconnectTest, aSensorThatFailsAtTheStartIsTriedAgainAndRecordedOnceItAns
 
     std::unique_ptr<SensorSim> late;
     bool greyedBefore = false;
+    std::string statusAtStart;
+    std::string statusRecorded;
     RunScript script;
     script
         .when([] { return Samples(2) >= 10; },
               [&] {
                   // Not zeros in black: its values say they were not read.
                   greyedBefore = SlotValuesStale(1) && DataTip(1) == kNotYetReadTip;
+                  statusAtStart = Status(1);
                   late = std::make_unique<SensorSim>(QStringList{
                       "--signal", "counter", "--rate", "50", "--tcp", QString::number(port)});
               })
-        .when([] { return Samples(1) >= 20; }, [] { ChooseMenuItem(MENUBAR_RUN_STOP); });
+        .when([] { return Samples(1) >= 20; },
+              [&] {
+                  statusRecorded = Status(1);
+                  ChooseMenuItem(MENUBAR_RUN_STOP);
+              });
     EXPECT_TRUE(script.play());
     ASSERT_TRUE(late && late->isReady());
     EXPECT_TRUE(greyedBefore);
+    // Once recorded, the status shows the sensor's answer, not the failure.
+    EXPECT_EQ(statusAtStart, "CONNECTION FAILURE");
+    EXPECT_EQ(statusRecorded, "Simulated sensor 1");
 
     const std::vector<int> values = FirstValues(outFile(1));
     EXPECT_EQ(values.size(), static_cast<std::size_t>(Samples(1)));
