@@ -126,3 +126,55 @@ int Ini_GetStringIntoBuffer(IniText store, std::string_view section, std::string
         return kIniOutOfMemory;
     }
 }
+
+int Ini_PutBare(IniText store, std::string_view section, std::string_view tag,
+                std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return kIniWriteError;
+    }
+    try {
+        return PutItem(store, section, tag, std::string(text), false);
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+std::vector<std::string> Ini_SectionNames(IniText store)
+{
+    std::vector<std::string> names;
+    if (store == nullptr)
+        return names;
+    names.reserve(store->sections.size());
+    for (const IniSection& section : store->sections)
+        names.push_back(section.name);
+    return names;
+}
+
+std::vector<std::string> Ini_ItemTags(IniText store, std::string_view section)
+{
+    std::vector<std::string> tags;
+    IniSection* found = store != nullptr ? FindSection(*store, section) : nullptr;
+    if (found == nullptr)
+        return tags;
+    tags.reserve(found->items.size());
+    for (const IniItem& item : found->items)
+        tags.push_back(item.tag);
+    return tags;
+}
+
+int Ini_GetStoredValue(IniText store, std::string_view section, std::string_view tag,
+                       std::string& value, bool& quoted)
+{
+    value.clear();
+    quoted = false;
+    if (store == nullptr)
+        return kIniOutOfMemory;
+    const IniItem* item = FindItem(*store, section, tag);
+    if (item == nullptr)
+        return kIniNotFound;
+    value = item->value;
+    quoted = item->quoted;
+    return kIniFound;
+}

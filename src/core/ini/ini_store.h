@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct IniStore;
 using IniText = IniStore*;
@@ -49,6 +50,10 @@ int Ini_PutString(IniText store, std::string_view section, std::string_view tag,
 int Ini_PutString(IniText store, std::string_view section, std::string_view tag, const char* text);
 // Puts the value as decimal text, unquoted.
 int Ini_PutInt(IniText store, std::string_view section, std::string_view tag, int value);
+// Puts the text unquoted as it is (a number in any form); a text with a line
+// break or a control character is refused (kIniWriteError).
+int Ini_PutBare(IniText store, std::string_view section, std::string_view tag,
+                std::string_view text);
 
 // Writes the whole store to the file at the path through a temporary file
 // "ini$$N.CVI" in the same directory, which then replaces the target in one
@@ -68,6 +73,14 @@ int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxByte
 // section or item is missing or its value empty or blank; -5021 when it is not
 // an integer. The value is changed only on 1.
 int Ini_GetInt(IniText store, std::string_view section, std::string_view tag, int& value);
+// The names of the store's sections and the tags of the items of its first
+// section of the given name, in their order; empty for a missing section.
+std::vector<std::string> Ini_SectionNames(IniText store);
+std::vector<std::string> Ini_ItemTags(IniText store, std::string_view section);
+// 1 with the item's value as the file holds it (not unescaped) and whether it
+// was quoted; 0 when the section or item is missing.
+int Ini_GetStoredValue(IniText store, std::string_view section, std::string_view tag,
+                       std::string& value, bool& quoted);
 // Sets the buffer to the empty text, then, when the item exists, to its
 // unescaped value cut to bufferSize - 1 bytes (never splitting a UTF-8
 // character) and returns 1; 0 when the section or item is missing.
