@@ -17,8 +17,8 @@ packages=(
   libmosquitto-dev mosquitto openssl
   # The accessibility test: a real accessibility bus, a window manager, a private session bus.
   at-spi2-core python3-pyatspi openbox dbus dbus-x11
-  # the trends window
-  qt6-charts-dev
+  # the trends window's SVG export
+  qt6-svg-dev
 )
 
 missing=()

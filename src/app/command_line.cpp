@@ -10,7 +10,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     for (const std::string& argument : arguments) {
-        if (argument == "-h" || argument == "--help")
+        if (line.view && !argument.empty() && argument[0] != '-')
+            line.files.push_back(argument);
+        else if (argument == "--view")
+            line.view = true;
+        else if (argument == "-h" || argument == "--help")
             line.help = true;
         else if (argument == "-v" || argument == "--version")
             line.version = true;
@@ -24,12 +28,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string HelpText()
 {
-    return std::string("Usage: quarvel [--demo] [Qt options]\n"
+    return std::string("Usage: quarvel [--demo] [--view FILE...] [Qt options]\n"
                        "Monitors and records up to eight measuring sensors (RS-232 or TCP).\n"
                        "\n"
                        "  --demo         start the sensor simulator with three sensors and a\n"
                        "                 ready configuration in a temporary directory, and\n"
                        "                 record at once; your own files are not touched\n"
+                       "  --view FILE... open recorded output files in the recording viewer\n"
                        "  -h, --help     show this help and exit\n"
                        "  -v, --version  show the version and exit\n"
                        "\n"

@@ -1,5 +1,6 @@
 // The program's command line: --help and --version answer without a display
-// (before any QApplication exists); --demo starts the demonstration; anything
+// (before any QApplication exists); --demo starts the demonstration; --view
+// FILE... opens recorded output files in the recording viewer; anything
 // else that Qt has not taken (-platform, -style, ...) is refused.
 #pragma once
 
@@ -10,7 +11,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool demo = false;
-    std::string unknown; // the first argument that is neither ours nor Qt's
+    bool view = false;              // --view
+    std::vector<std::string> files; // the arguments after --view that are not options
+    std::string unknown;            // the first argument that is neither ours nor Qt's
 };
 
 // Looks at the arguments after the program name.

@@ -32,6 +32,7 @@
 #include "ui/window_session.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <iostream>
 #include <optional>
@@ -139,6 +140,10 @@ int QuarvelMain(int argc, char* argv[])
                   << " (quarvel --help lists them)\n";
         return 2;
     }
+    if (line.view && line.files.empty()) {
+        std::cerr << "quarvel: --view needs the output files to open (quarvel --help)\n";
+        return 2;
+    }
 
     ProgramLayout layout = FindRunningProgramLayout(kMainResourceFile);
     std::optional<DemoSession> demo;
@@ -165,6 +170,12 @@ int QuarvelMain(int argc, char* argv[])
     InstallOperatorWindowItems();
     if (demo)
         demo->startRecordingWhenShown();
+    if (line.view) {
+        QStringList files;
+        for (const std::string& f : line.files)
+            files << QString::fromLocal8Bit(f.c_str());
+        OpenRecordings(files);
+    }
     RunUserInterface();
     StopProgramPublisher();
     ShutDownQuarvel();

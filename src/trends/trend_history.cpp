@@ -27,8 +27,8 @@ void Widen(Values& min, Values& max, const Values& lows, const Values& highs)
     max = newMax;
 }
 
-// The ring's buckets that begin before `until`, each whole in the column of
-// its start time (or the first column).
+// The ring's buckets that begin before `until`, each in every column its
+// time overlaps.
 void DrawBuckets(const BucketRing& ring, std::int64_t until, std::int64_t from, std::int64_t to,
                  int columns, std::span<Column> out)
 {
@@ -40,10 +40,14 @@ void DrawBuckets(const BucketRing& ring, std::int64_t until, std::int64_t from, 
             break;
         if (t + ring.millis() <= from)
             continue;
-        const auto col = static_cast<std::size_t>(ColumnOf(std::max(t, from), from, to, columns));
-        for (std::size_t ch = 0; ch < kChannels; ++ch) {
-            out[ch * cols + col].take(b.min[ch]);
-            out[ch * cols + col].take(b.max[ch]);
+        const auto first = static_cast<std::size_t>(ColumnOf(std::max(t, from), from, to, columns));
+        const auto last = static_cast<std::size_t>(
+            ColumnOf(std::min(t + ring.millis(), to) - 1, from, to, columns));
+        for (std::size_t col = first; col <= last; ++col) {
+            for (std::size_t ch = 0; ch < kChannels; ++ch) {
+                out[ch * cols + col].take(b.min[ch]);
+                out[ch * cols + col].take(b.max[ch]);
+            }
         }
     }
 }

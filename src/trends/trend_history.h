@@ -3,16 +3,18 @@
 // column.
 //
 // The raw ring keeps the last kRawReadings readings (time and sixteen
-// values); it covers 8 s of a 1000 frames/s stream, a minute at 100
-// frames/s. Two bucket rings keep, per bucket of time, each channel's
-// minimum and maximum: fine buckets of 200 ms for the last ten minutes (the
-// 1- and 10-minute views draw from them), coarse buckets of 2 s for the last
-// hour (a column of the 60-minute view is about 4 s wide). A span is drawn
-// from the raw ring where it reaches back far enough, from the fine buckets
-// before that and from the coarse ones before those. A fine bucket is folded
-// into its coarse bucket when the next fine bucket begins. Adding a reading
-// is a copy and sixteen comparisons; nothing is allocated after the first
-// reading.
+// values); it covers 65 s of a 1000 frames/s stream, 11 minutes at 100
+// frames/s, so that the 1-minute view is drawn from the readings
+// themselves. Two bucket rings keep, per bucket of time, each channel's
+// minimum and maximum: fine buckets of 100 ms for the last ten minutes (a
+// column of the 10-minute view is about 700 ms wide), coarse buckets of 1 s
+// for the last hour (a column of the 60-minute view is about 4 s wide). A
+// span is drawn from the raw ring where it reaches back far enough, from
+// the fine buckets before that and from the coarse ones before those; a
+// bucket counts in every column its time overlaps, so that no column goes
+// empty where there were readings. A fine bucket is folded into its coarse
+// bucket when the next fine bucket begins. Adding a reading is a copy and
+// sixteen comparisons; nothing is allocated after the first reading.
 #pragma once
 
 #include <array>
@@ -24,13 +26,13 @@
 namespace trends {
 
 inline constexpr int kChannels = 16;
-inline constexpr std::size_t kRawReadings = 8192;
-inline constexpr std::int64_t kFineBucketMillis = 200;
-inline constexpr std::size_t kFineBuckets = 3000; // 10 minutes
-inline constexpr std::int64_t kCoarseBucketMillis = 2000;
+inline constexpr std::size_t kRawReadings = 65536;
+inline constexpr std::int64_t kFineBucketMillis = 100;
+inline constexpr std::size_t kFineBuckets = 6000; // 10 minutes
+inline constexpr std::int64_t kCoarseBucketMillis = 1000;
 // An hour, and the coarse bucket still filling and the one before it (the
 // fine buckets fold into them late).
-inline constexpr std::size_t kCoarseBuckets = 1802;
+inline constexpr std::size_t kCoarseBuckets = 3602;
 
 using Values = std::array<std::int16_t, kChannels>;
 
@@ -108,6 +110,11 @@ public:
     // The span [from, to) cut into `columns` equal columns; out holds
     // kChannels * columns entries, channel after channel (out[ch * columns + c]).
     void decimate(std::int64_t from, std::int64_t to, int columns, std::span<Column> out) const;
+
+    // The readings still kept whole, oldest first (i < rawCount()).
+    std::size_t rawCount() const { return rawSize(); }
+    std::int64_t rawTime(std::size_t i) const { return rawTime_[rawIndex(i)]; }
+    const Values& rawValues(std::size_t i) const { return rawValues_[rawIndex(i)]; }
 
     // Bytes this slot's rings take once they are in use.
     static constexpr std::size_t kBytes =

@@ -1,6 +1,6 @@
-// The seam between the program and the trends plot. The plot, which draws
-// with Qt Charts, is a module of its own (plot/), loaded when the trends
-// window is first opened, so that a start does not load and bind Qt Charts.
+// The seam between the program and the trends plot. The plot and the viewer
+// of recorded runs are a module of its own (plot/), loaded when the trends
+// window or a recording is first opened, so that a start loads none of it.
 //
 // The module sees the program only through TrendSource and answers only
 // through TrendPlot: it shares no code's data with the program.
@@ -12,7 +12,24 @@
 
 #include <string>
 
+#include <QStringList>
+
 class QWidget;
+
+// How a channel's line is labelled and scaled: its label, its unit and the
+// engineering value of a raw reading (raw * gain + offset).
+struct ChannelLook {
+    std::string label; // "DATA3"
+    std::string unit;  // empty: none
+    double gain = 1.0;
+    double offset = 0.0;
+};
+
+// DATA n, no unit, the raw value.
+inline ChannelLook DefaultChannelLook(int channel)
+{
+    return {"DATA" + std::to_string(channel), {}, 1.0, 0.0};
+}
 
 // What the plot reads: the trends sink's histories, the sensors' names from
 // the last run and the program's clock.
@@ -24,6 +41,12 @@ public:
     virtual std::string sensorName(int slot) const = 0;
     // Seconds on the program's monotonic clock.
     virtual double now() const = 0;
+    // The label, unit and scale of channel 1 to 16 of a sensor slot.
+    virtual ChannelLook channelLook(int slot, int channel) const
+    {
+        (void)slot;
+        return DefaultChannelLook(channel);
+    }
 };
 
 // One trends window, made by the module.
@@ -45,7 +68,13 @@ public:
     // A new window drawing from `source`, which outlives it. Redraws at most
     // every `period` seconds, taking at most `share` of the thread.
     virtual TrendPlot* makePlot(const TrendSource& source, double period, double share) = 0;
+    // A new window showing the recorded output files at `paths`, read in the
+    // background (the window shows at once and fills in when they are
+    // read); it deletes itself when closed.
+    virtual QWidget* openRecordings(const QStringList& paths) = 0;
+    // Deletes every recording window still open (the program ends).
+    virtual void closeRecordings() = 0;
 };
 
-#define QUARVEL_TREND_PLOT_IID "org.quarvel.Quarvel.TrendPlotFactory/1"
+#define QUARVEL_TREND_PLOT_IID "org.quarvel.Quarvel.TrendPlotFactory/2"
 Q_DECLARE_INTERFACE(TrendPlotFactory, QUARVEL_TREND_PLOT_IID)

@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QStringList>
 
 namespace {
 
@@ -50,6 +52,34 @@ OpenPlot& Open()
 TrendPlot* CurrentPlot()
 {
     return Open().window.isNull() ? nullptr : Open().plot;
+}
+
+// The module's factory, loaded at its first use; nullptr, after telling
+// the operator why, when it cannot be loaded.
+TrendPlotFactory* Factory()
+{
+    static TrendPlotFactory* factory = nullptr;
+    if (factory != nullptr)
+        return factory;
+    QString error;
+    factory = LoadTrendPlotModule(TrendPlotModulePath(), error);
+    if (factory == nullptr) {
+        // Not waited for: a run the operator is in goes on recording.
+        auto* box =
+            new QMessageBox(QMessageBox::Critical, QStringLiteral("Trends"),
+                            QStringLiteral("The trends window cannot be opened: %1").arg(error),
+                            QMessageBox::Ok, PanelWidget(Panels().mainPanel));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    return factory;
+}
+
+// Whether the module has been loaded (nothing to close otherwise).
+bool& FactoryLoaded()
+{
+    static bool loaded = false;
+    return loaded;
 }
 
 } // namespace
@@ -89,26 +119,25 @@ void InstallTrendsMenuItem()
     trends->setObjectName(QStringLiteral("MENUBAR_VIEW_TRENDS"));
     trends->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(trends, &QAction::triggered, [] { ShowTrendsWindow(); });
+
+    // File > Open recording..., after the File menu's own items.
+    auto* file = main->findChild<QMenu*>(QStringLiteral("MENUBAR_FILE"));
+    if (file == nullptr)
+        return;
+    file->addSeparator();
+    QAction* open = file->addAction(QStringLiteral("&Open recording..."));
+    open->setObjectName(QStringLiteral("MENUBAR_FILE_OPEN_RECORDING"));
+    QObject::connect(open, &QAction::triggered, [] { AskForRecordings(); });
 }
 
 QWidget* ShowTrendsWindow()
 {
     TrendPlot* plot = CurrentPlot();
     if (plot == nullptr) {
-        static TrendPlotFactory* factory = nullptr;
-        QString error;
+        TrendPlotFactory* factory = Factory();
         if (factory == nullptr)
-            factory = LoadTrendPlotModule(TrendPlotModulePath(), error);
-        if (factory == nullptr) {
-            // Not waited for: a run the operator is in goes on recording.
-            auto* box =
-                new QMessageBox(QMessageBox::Critical, QStringLiteral("Trends"),
-                                QStringLiteral("The trends window cannot be opened: %1").arg(error),
-                                QMessageBox::Ok, PanelWidget(Panels().mainPanel));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
             return nullptr;
-        }
+        FactoryLoaded() = true;
         plot = factory->makePlot(Source(), kTrendRedrawPeriod, kTrendDrawShare);
         Open().window = plot->window();
         Open().plot = plot;
@@ -131,6 +160,30 @@ void DiscardTrendsWindow()
 {
     delete Open().window.data();
     Open().plot = nullptr;
+    if (FactoryLoaded())
+        Factory()->closeRecordings();
+}
+
+QWidget* OpenRecordings(const QStringList& paths)
+{
+    TrendPlotFactory* factory = Factory();
+    if (factory == nullptr)
+        return nullptr;
+    FactoryLoaded() = true;
+    return factory->openRecordings(paths);
+}
+
+void AskForRecordings()
+{
+    auto* dialog =
+        new QFileDialog(PanelWidget(Panels().mainPanel), QStringLiteral("Open recording"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters({QStringLiteral("Output files (*.dat *.txt *.csv *.log)"),
+                            QStringLiteral("All files (*)")});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::filesSelected,
+                     [](const QStringList& paths) { OpenRecordings(paths); });
+    dialog->open();
 }
 
 void RedrawTrendsWindow()

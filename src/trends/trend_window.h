@@ -12,19 +12,28 @@
 // opening; where it cannot be loaded, the operator is told why.
 #pragma once
 
-class QString;
+#include <QStringList>
+
 class QWidget;
 class TrendPlotFactory;
 
-// Adds View > Trends to the main panel's View menu (after its own items).
+// Adds View > Trends to the main panel's View menu and File > Open
+// recording... to its File menu (after their own items).
 void InstallTrendsMenuItem();
 // Shows the trends window (made on first use) and brings it to the front;
 // nullptr, after telling the operator why, when the plot module cannot be loaded.
 QWidget* ShowTrendsWindow();
 // The window if it has been made, else nullptr.
 QWidget* TrendsWindow();
-// Closes and deletes the window (the program ends, or a test's next case).
+// Closes and deletes the window and every recording window (the program
+// ends, or a test's next case).
 void DiscardTrendsWindow();
+// Opens a window showing the recorded output files at `paths` (read in the
+// background); nullptr, after telling the operator why, when the plot
+// module cannot be loaded.
+QWidget* OpenRecordings(const QStringList& paths);
+// Asks for output files to open (File > Open recording...), without waiting.
+void AskForRecordings();
 
 inline constexpr double kTrendRedrawPeriod = 0.04; // seconds
 inline constexpr double kTrendDrawShare = 0.05;    // of the thread's time, at most

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,9 +162,9 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
         EXPECT_EQ(whole[i].max, 0) << "column " << i;
     }
 
-    // 100 readings a second for 65 minutes (the raw ring holds 82 s of them),
-    // 0 but for two spikes: 5 minutes before the end (fine buckets) and 35
-    // minutes before it (coarse buckets). An hour is kept, and each spike is
+    // 100 readings a second for 65 minutes (the raw ring holds 11 minutes of
+    // them), 0 but for two spikes: 5 minutes before the end (raw readings)
+    // and 35 minutes before it (coarse buckets). An hour is kept, and each spike is
     // found in its bucket's column and no other.
     h->clear();
     EXPECT_TRUE(h->empty());
@@ -179,7 +180,7 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
     for (std::size_t i = 0; i < hour.size(); ++i)
         EXPECT_TRUE(hour[i].any) << "minute " << i;
     EXPECT_EQ(hour[25].max, 100); // the coarse spike
-    EXPECT_EQ(hour[55].max, 100); // the fine one
+    EXPECT_EQ(hour[55].max, 100); // the recent one
 
     struct Zoom {
         const char* name;
@@ -188,8 +189,8 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
         std::int64_t bucket;
     };
     for (const Zoom& z :
-         {Zoom{"fine", fineSpike, fineSpike - 1230, trends::kFineBucketMillis},
-          Zoom{"coarse", coarseSpike, coarseSpike - 27230, trends::kCoarseBucketMillis}}) {
+         {Zoom{"recent", fineSpike, fineSpike - 1230, trends::kFineBucketMillis},
+          Zoom{"coarse", coarseSpike, coarseSpike - 13230, trends::kCoarseBucketMillis}}) {
         SCOPED_TRACE(z.name);
         // Twenty columns, each one bucket long.
         const auto columns = Channel0(*h, z.from, z.from + 20 * z.bucket, 20);
@@ -216,3 +217,49 @@ TEST(TrendHistoryTest, emptyHistoryAndEmptySpansGiveEmptyColumns)
 }
 
 } // namespace
+
+namespace {
+
+// A ±1000 sine of 100 readings a period, at `rate` readings a second for
+// `seconds`: the signal the simulator sends.
+std::unique_ptr<SlotHistory> Sine(int rate, std::int64_t seconds)
+{
+    auto h = std::make_unique<SlotHistory>();
+    const std::int64_t n = rate * seconds;
+    for (std::int64_t i = 0; i < n; ++i)
+        h->add(i * 1000 / rate, All(static_cast<std::int16_t>(std::lround(
+                                    1000 * std::sin(2 * M_PI * static_cast<double>(i) / 100.0)))));
+    return h;
+}
+
+} // namespace
+
+// At every rate and span each column shows the extremes of the readings it
+// covers: a sine whose period is shorter than a column fills every column
+// from -1000 to 1000, in the raw readings' time as well as long before it,
+// and no column is left empty.
+TEST(TrendHistoryTest, envelopeOfAFastSineIsWholeAtEverySpan)
+{
+    struct Case {
+        int rate;
+        std::int64_t seconds;
+        std::int64_t span; // ms, ending at the latest reading
+        int columns;
+    };
+    for (const Case& c : {Case{1000, 70, 60000, 500}, Case{1000, 700, 600000, 700},
+                          Case{1000, 3700, 3600000, 800}, Case{200, 700, 600000, 900}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + "/s over " + std::to_string(c.span) + " ms");
+        const auto h = Sine(c.rate, c.seconds);
+        const std::int64_t end = h->latestTime() + 1;
+        const auto got = Channel0(*h, end - c.span, end, c.columns);
+        int wrong = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (!got[i].any || got[i].min != -1000 || got[i].max != 1000) {
+                if (wrong++ < 5)
+                    ADD_FAILURE() << "column " << i << ": " << got[i].any << " " << got[i].min
+                                  << ".." << got[i].max;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}

@@ -12,18 +12,14 @@
 #include "ui/window_session.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QFile>
-#include <QLineSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTemporaryDir>
-#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -43,40 +39,26 @@ protected:
     {
         return TrendsWindow()->findChild<T*>(QString::fromLatin1(name));
     }
-    static QChart* chart() { return part<QChartView>("TREND_CHART")->chart(); }
-    static QLineSeries* series(int channel)
-    {
-        return static_cast<QLineSeries*>(chart()->series().at(channel - 1));
-    }
-    static QValueAxis* valueAxis()
-    {
-        return static_cast<QValueAxis*>(chart()->axes(Qt::Vertical).at(0));
-    }
-    static qint64 shownEnd()
-    {
-        return static_cast<QDateTimeAxis*>(chart()->axes(Qt::Horizontal).at(0))
-            ->max()
-            .toMSecsSinceEpoch();
-    }
+    static QWidget* plot() { return part<QWidget>("TREND_PLOT"); }
+    static double low() { return plot()->property("valueLow").toDouble(); }
+    static double high() { return plot()->property("valueHigh").toDouble(); }
+    static qint64 shownEnd() { return plot()->property("viewTo").toLongLong(); }
     static void showSensor(int slot)
     {
         part<QComboBox>("TREND_SENSOR")->setCurrentIndex(slot - 1);
+        part<QPushButton>("TREND_SHOW")->click();
         RedrawTrendsWindow();
     }
-    static std::set<int> valuesDrawn(int channel)
+    static QString legend(int line)
     {
-        std::set<int> values;
-        for (const QPointF& p : series(channel)->points())
-            values.insert(static_cast<int>(p.y()));
-        return values;
+        return part<QListWidget>("TREND_LINES")->item(line - 1)->text();
     }
 };
 
 // Values that jump between -32768 and 32767 every frame, and sensors that
-// send only one of them: every point drawn is one of the values sent, both
-// extremes lie within the auto-scaled axis, the legend shows each channel's
-// latest value; Pause holds the view while the run records on, and letting
-// go follows the latest readings again.
+// send only one of them: both extremes lie within the auto-scaled axis, the
+// legend shows each channel's latest value; Pause holds the view while the
+// run records on, and letting go follows the latest readings again.
 TEST_F(TrendWindowTest, extremeValuesAreDrawnWithinTheAxisAndPauseHoldsTheView)
 {
     SimulatedSlots sensors({"--rate", "200",                              //
@@ -101,18 +83,15 @@ TEST_F(TrendWindowTest, extremeValuesAreDrawnWithinTheAxisAndPauseHoldsTheView)
                 if (SlotOf(2).sampleCount < 100 || SlotOf(3).sampleCount < 100 || samples < 100)
                     return false;
                 showSensor(1);
-                EXPECT_EQ(valuesDrawn(1), (std::set<int>{-32768, 32767}));
-                EXPECT_EQ(valuesDrawn(16), (std::set<int>{-32768, 32767}));
-                EXPECT_LE(valueAxis()->min(), -32768);
-                EXPECT_GE(valueAxis()->max(), 32767);
+                EXPECT_LE(low(), -32768);
+                EXPECT_GE(high(), 32767);
                 for (int s : {2, 3}) {
                     const int value = s == 2 ? -32768 : 32767;
                     showSensor(s);
-                    EXPECT_EQ(valuesDrawn(5), std::set<int>{value}) << "sensor " << s;
-                    EXPECT_LE(valueAxis()->min(), value);
-                    EXPECT_GE(valueAxis()->max(), value);
-                    EXPECT_EQ(part<QCheckBox>("TREND_CHANNEL_5")->text(),
-                              QStringLiteral("DATA5: %1").arg(value));
+                    EXPECT_LE(low(), value) << "sensor " << s;
+                    EXPECT_GE(high(), value) << "sensor " << s;
+                    EXPECT_LT(high() - low(), 100) << "sensor " << s;
+                    EXPECT_EQ(legend(5), QStringLiteral("S%1 DATA5: %2").arg(s).arg(value));
                 }
                 showSensor(1);
                 part<QPushButton>("TREND_PAUSE")->click();
@@ -141,8 +120,8 @@ TEST_F(TrendWindowTest, extremeValuesAreDrawnWithinTheAxisAndPauseHoldsTheView)
     EXPECT_EQ(TrendHistory(1).count(), static_cast<std::uint64_t>(SlotOf(1).sampleCount));
 }
 
-// With auto scale off the axis shows the range asked for; channels that are
-// not selected are not drawn.
+// With auto scale off the axis shows the range asked for; a line whose box
+// is cleared is hidden, the others stay.
 TEST_F(TrendWindowTest, manualScaleAndChannelSelection)
 {
     SimulatedSlots sensors({"--rate", "200", "--tcp", "0", "--signal", "extremes"});
@@ -152,20 +131,21 @@ TEST_F(TrendWindowTest, manualScaleAndChannelSelection)
 
     ShowTrendsWindow();
     part<QCheckBox>("TREND_AUTOSCALE")->setChecked(false);
-    EXPECT_TRUE(part<QSpinBox>("TREND_MIN")->isEnabled());
-    part<QSpinBox>("TREND_MIN")->setValue(-100);
-    part<QSpinBox>("TREND_MAX")->setValue(250);
-    part<QCheckBox>("TREND_CHANNEL_2")->setChecked(false);
+    EXPECT_TRUE(part<QDoubleSpinBox>("TREND_MIN")->isEnabled());
+    part<QDoubleSpinBox>("TREND_MIN")->setValue(-100);
+    part<QDoubleSpinBox>("TREND_MAX")->setValue(250);
+    part<QListWidget>("TREND_LINES")->item(1)->setCheckState(Qt::Unchecked);
     RedrawTrendsWindow();
-    EXPECT_EQ(valueAxis()->min(), -100);
-    EXPECT_EQ(valueAxis()->max(), 250);
-    EXPECT_FALSE(series(2)->isVisible());
-    EXPECT_TRUE(series(1)->isVisible());
-    EXPECT_FALSE(series(1)->points().isEmpty());
+    EXPECT_EQ(low(), -100);
+    EXPECT_EQ(high(), 250);
+    const QString description = plot()->accessibleDescription();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Plot of 15 lines")))
+        << description.toStdString();
 }
 
 // View > Trends comes after the View menu's own items, which stay as they
-// were, and opens the window.
+// were, and opens the window; File > Open recording... comes after the File
+// menu's own items.
 TEST_F(TrendWindowTest, viewMenuOffersTrendsAfterItsOwnItems)
 {
     InstallTrendsMenuItem();
@@ -177,6 +157,10 @@ TEST_F(TrendWindowTest, viewMenuOffersTrendsAfterItsOwnItems)
             texts << a->objectName();
     EXPECT_EQ(texts, (QStringList{"MENUBAR_VIEW_PAGE1", "MENUBAR_VIEW_PAGE2",
                                   "MENUBAR_VIEW_SUMMARY", "MENUBAR_VIEW_TRENDS"}));
+    auto* file = PanelWidget(panels().mainPanel)->findChild<QMenu*>(QStringLiteral("MENUBAR_FILE"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().constLast()->objectName(),
+              QStringLiteral("MENUBAR_FILE_OPEN_RECORDING"));
     view->actions().constLast()->trigger();
     ASSERT_NE(TrendsWindow(), nullptr);
     EXPECT_TRUE(TrendsWindow()->isVisible());

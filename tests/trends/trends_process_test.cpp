@@ -1,15 +1,18 @@
 // The real program under Xvfb in its demonstration (three simulated sensors,
 // recording as soon as the window shows): the status line during the run and
 // the trends window opened with Ctrl+T are photographed into
-// build/screenshots/, then the program is closed with Ctrl+Q.
+// build/screenshots/, then the program is closed with Ctrl+Q. And --view on
+// a damaged output file: the viewer opens on it and says which line.
 #include "ui/status_line.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,65 @@ TEST(TrendsProcess, statusLineAndTrendsWindowDuringADemoRun)
     const QImage trends(trendShot);
     ASSERT_FALSE(trends.isNull()) << trendShot.toStdString();
     EXPECT_GT(Colours(trends), 8); // axes, sixteen channel colours, controls
+}
+
+// `quarvel --demo --view FILE` (the demonstration keeps the program's own
+// folder untouched): the viewer window shows on the file while the run
+// records, and a box names the damaged line.
+TEST(TrendsProcess, viewOpensTheRecordingViewerAndNamesADamagedLine)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is missing: run scripts/install-deps.sh";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("run_Pump.dat"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("\tData Monitoring Results \r\n\r\nSensor:\tPump\r\n\r\nDATE\tTIME\tData1\t\r\n");
+    for (int i = 0; i < 50; ++i)
+        out.write(QStringLiteral("12-17-2026\t10:00:%1\t%2\t\r\n")
+                      .arg(i, 2, 10, QLatin1Char('0'))
+                      .arg(i * 10)
+                      .toLatin1());
+    out.write("12-17-2026\t10:00:50\t12#\t\r\n"); // line 56
+    out.close();
+    const QDir bin(QStringLiteral(QUARVEL_BIN_DIR));
+    const QString shot =
+        bin.absoluteFilePath(QStringLiteral("../screenshots/recording-viewer.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(shot).absolutePath()));
+    QFile::remove(shot);
+    const QString script = QStringLiteral(
+        "\"$1/quarvel\" --demo --view \"$2\" & pid=$!\n"
+        "vid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Recording: run_Pump.dat$' "
+        "| head -n 1)\n"
+        "[ -n \"$vid\" ] || { kill $pid; exit 92; }\n"
+        "bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open recording$' | head -n "
+        "1)\n"
+        "[ -n \"$bid\" ] || { kill $pid; exit 93; }\n"
+        "sleep 1\n"
+        "import -window root \"$3\" || { kill $pid; exit 94; }\n"
+        "wid=$(xdotool search --onlyvisible --name '^Quarvel V5.0' | head -n 1)\n"
+        "xdotool windowfocus --sync \"$wid\"\n"
+        "xdotool key --clearmodifiers ctrl+q\n"
+        "for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+        "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 96; fi\n"
+        "wait $pid\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("xvfb-run"),
+                  {QStringLiteral("-a"), QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
+                   QStringLiteral("-c"), script, QStringLiteral("quarvel-view"), bin.absolutePath(),
+                   file, shot});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForFinished(90000)) << "the program did not end after Ctrl+Q";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << "92: no viewer window, 93: no message about the line";
+    EXPECT_FALSE(QImage(shot).isNull());
 }
 
 } // namespace
