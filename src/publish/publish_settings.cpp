@@ -42,26 +42,26 @@ std::string PublishSettingsWritePath()
     return ProgramFilePath(kPublishSettingsFile);
 }
 
-bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error)
+bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error,
+                         std::string* warning)
 {
     settings = PublishSettings{};
-    QFile file(QString::fromStdString(path));
-    if (!file.exists())
+    if (!QFileInfo::exists(QString::fromStdString(path)))
         return true;
-    // Written 0600; a copy that others may read is closed to them before use.
-    if ((file.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
-        file.setPermissions(kOwnerOnly);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "Can not read the publishing settings " + path + ": " +
-                file.errorString().toStdString();
-        return false;
-    }
-    file.close();
+    // Written 0600 by the program; a file that others may read is left as it
+    // is (it may be the administrator's, or not a file of ours at all).
     const std::unique_ptr<IniStore, StoreDeleter> store(Ini_New(0));
-    if (Ini_ReadFromFile(store.get(), path, kFileLimit) < 0) {
-        error = "Can not read the publishing settings " + path;
+    bool openToOthers = false;
+    const int status = Ini_ReadProgramFile(store.get(), path, kFileLimit, &openToOthers);
+    if (status < 0) {
+        const std::string problem = IniReadProblem(path, status, kFileLimit);
+        error = problem.empty() ? "Can not read the publishing settings " + path
+                                : "Publishing settings: " + problem;
         return false;
     }
+    if (openToOthers && warning != nullptr)
+        *warning = "The publishing settings " + path +
+                   " can be read by other users; it may hold a password (chmod 600 " + path + ").";
     const auto text = [&](const char* key, std::string& out) {
         std::string value;
         if (Ini_GetStringIntoBuffer(store.get(), kSectionName, key, value, kLongestValue) ==

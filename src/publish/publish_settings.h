@@ -27,8 +27,11 @@ inline constexpr const char* kPublishSettingsFile = "Publishing.cfg";
 std::string PublishSettingsReadPath();
 std::string PublishSettingsWritePath();
 // Reads the file; a missing file gives the defaults (publishing off). False
-// with the reason in error when it cannot be read.
-bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error);
+// with the reason in error when it cannot be read (also when it is not a
+// regular file, or a link to another folder). The file is never changed; when
+// others have rights to it, warning (when given) says so.
+bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std::string& error,
+                         std::string* warning = nullptr);
 // Writes the file whole (mode 0600) or leaves the old one; false with the reason.
 bool SavePublishSettings(const std::string& path, const PublishSettings& settings,
                          std::string& error);

@@ -8,10 +8,10 @@
 #include "acquisition/session.h"
 #include "core/configuration/config_file_layout.h"
 #include "core/output/run_record.h"
+#include "core/runtime/platform/stop_signals.h"
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "recorder/exit_codes.h"
-#include "recorder/platform/stop_signals.h"
 #include "recorder/recorder_options.h"
 #include "recorder/recorder_publishing.h"
 #include "recorder/recorder_start.h"
@@ -109,6 +109,10 @@ int RunRecorder(const std::vector<std::string>& arguments)
         std::fputs(RecorderHelpText().c_str(), stdout);
         return kExitDone;
     }
+    if (options.version) {
+        std::fputs("quarvel-recorder " QUARVEL_VERSION "\n", stdout);
+        return kExitDone;
+    }
     EventLog log(SystemClock());
     log.setEcho(true);
     if (!options.eventsPath.empty() && !log.openFile(options.eventsPath, error)) {
@@ -117,12 +121,18 @@ int RunRecorder(const std::vector<std::string>& arguments)
     }
 
     const QFileInfo config(QString::fromStdString(options.configPath));
+    ConfigRecord record;
     if (!config.isFile() || !config.isReadable()) {
         log.log("Can not read the configuration file " + options.configPath);
         return kExitConfiguration;
     }
+    // Run without a question: a file that is not a configuration, or one that
+    // records nothing, is refused rather than started with defaults.
+    if (!LoadConfigurationOnly(options.configPath, record, error)) {
+        log.log("Can not use the configuration file " + options.configPath + ": " + error);
+        return kExitConfiguration;
+    }
     ChooseProgramDirectory(config);
-    const ConfigRecord record = LoadConfigRecordFromFile(options.configPath);
     log.log("Configuration " + config.absoluteFilePath().toStdString());
 
     AcquisitionSession session(SystemClock());

@@ -51,6 +51,8 @@ bool ParseRecorderOptions(const std::vector<std::string>& arguments, RecorderOpt
         const std::string name = a.substr(0, a.find('='));
         if (a == "--help" || a == "-h") {
             options.help = true;
+        } else if (a == "--version" || a == "-v") {
+            options.version = true;
         } else if (a == "--require-all") {
             options.requireAll = true;
         } else if (a == "--replace") {
@@ -81,7 +83,7 @@ bool ParseRecorderOptions(const std::vector<std::string>& arguments, RecorderOpt
             return false;
         }
     }
-    if (!options.help && options.configPath.empty()) {
+    if (!options.help && !options.version && options.configPath.empty()) {
         error = "no configuration file given";
         return false;
     }
@@ -119,6 +121,7 @@ Options:
   --station NAME      the station name in the topics (default: the setting,
                       else the host name).
   -h, --help          this text.
+  -v, --version       the version.
 
 Events go to standard error, one line each: local date and time, then the
 text. ComPorts.cfg is read from the configuration file's folder when it holds
@@ -132,7 +135,8 @@ the last row is whole and a stream is stopped at the sensors.
 Exit codes:
   0  the run ended (count reached, or stopped by SIGINT or SIGTERM)
   2  the command line cannot be used
-  3  the configuration file cannot be read, or needs what a recorder lacks
+  3  the configuration file cannot be read, is not a configuration file,
+     enables no sensor, or needs what a recorder lacks
   4  a product parameter is missing or holds a forbidden sign
   5  a sensor cannot be connected and --require-all was given
   6  an output file exists with another header (see --replace), or an output

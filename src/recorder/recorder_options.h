@@ -15,6 +15,7 @@ struct RecorderOptions {
     std::string publishUrl; // --publish mqtt://HOST:PORT/PREFIX, over the publishing settings
     std::string station;    // --station NAME, over the publishing settings
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments (without the program name). False with the reason in

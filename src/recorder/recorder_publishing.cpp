@@ -4,9 +4,9 @@
 #include "recorder/exit_codes.h"
 
 bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error)
+                             std::string& error, std::string* warning)
 {
-    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error))
+    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error, warning))
         return false;
     if (!options.publishUrl.empty()) {
         BrokerAddress address;
@@ -26,7 +26,11 @@ int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher,
 {
     PublishSettings settings;
     std::string error;
-    if (!RecorderPublishSettings(options, settings, error) || !publisher.start(settings, error)) {
+    std::string warning;
+    const bool read = RecorderPublishSettings(options, settings, error, &warning);
+    if (!warning.empty())
+        log.log(warning);
+    if (!read || !publisher.start(settings, error)) {
         log.log("Publishing can not start: " + error);
         return kExitPublishing;
     }

@@ -6,9 +6,10 @@
 #include "publish/publisher.h"
 #include "recorder/recorder_options.h"
 
-// Publishing settings as the recorder uses them. False with the reason.
+// Publishing settings as the recorder uses them. False with the reason;
+// warning (when given) gets a doubt about the file that does not stop it.
 bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error);
+                             std::string& error, std::string* warning = nullptr);
 // Starts the publisher when publishing is on. 0, or kExitPublishing with the
 // reason written as an event.
 class EventLog;

@@ -183,8 +183,9 @@ int PrepareOutputFiles(AcquisitionSession& session, EventLog& log, const ConfigR
     case OutputPlan::GivenUp: return kExitOutputRefused;
     }
     std::string failed;
-    if (!MakeOutputFiles(session, existing, &log, failed)) {
-        log.log(std::string(kCannotCreateText) + " " + failed);
+    std::string reason;
+    if (!MakeOutputFiles(session, existing, &log, failed, &reason)) {
+        log.log(std::string(kCannotCreateText) + " " + failed + ": " + reason);
         return kExitOutputFailed;
     }
     return 0;

@@ -188,7 +188,7 @@ OutputPlan PlanOutputFiles(AcquisitionSession& session, const OutputSettings& se
 }
 
 bool MakeOutputFiles(AcquisitionSession& session, const std::vector<ExistingFile>& existing,
-                     EventLog* log, std::string& failedPath)
+                     EventLog* log, std::string& failedPath, std::string* failedReason)
 {
     const RunRecord& run = session.record();
     if (run.saveData != 1)
@@ -201,6 +201,7 @@ bool MakeOutputFiles(AcquisitionSession& session, const std::vector<ExistingFile
                                         [s](const ExistingFile& f) { return f.slot == s; });
         QFile file(FileName(path));
         bool ok = false;
+        std::string headerError; // resize() clears the file's own
         if (found != existing.end() && found->use == FileUse::Continue) {
             ok = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
             if (ok && found->keepLength > 0) {
@@ -215,6 +216,7 @@ bool MakeOutputFiles(AcquisitionSession& session, const std::vector<ExistingFile
             // A header that does not fit (a full disk) fails the start; the
             // pieces that were written are taken back.
             if (ok && !WriteOutputHeader(file, run, run.sensorName[Index(s)])) {
+                headerError = file.errorString().toStdString();
                 file.resize(0);
                 ok = false;
             }
@@ -223,6 +225,9 @@ bool MakeOutputFiles(AcquisitionSession& session, const std::vector<ExistingFile
         }
         if (!ok) {
             failedPath = path;
+            if (failedReason != nullptr)
+                *failedReason =
+                    headerError.empty() ? file.errorString().toStdString() : headerError;
             return false;
         }
     }

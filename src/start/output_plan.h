@@ -76,7 +76,8 @@ enum class OutputPlan {
 // Creates every active slot's file with its header, or continues an existing
 // one as decided. Events (created, continued, a torn row cut) go to the log
 // when one is given. False at the first file that could not be made, whose
-// path is then in failedPath; the files before it keep their headers.
+// path is then in failedPath and the system's reason in failedReason (when
+// given); the files before it keep their headers.
 [[nodiscard]] bool MakeOutputFiles(AcquisitionSession& session,
                                    const std::vector<ExistingFile>& existing, EventLog* log,
-                                   std::string& failedPath);
+                                   std::string& failedPath, std::string* failedReason = nullptr);

@@ -7,10 +7,13 @@
 
 #include "support/test_files.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,29 @@ TEST_F(EventLogTest, textsNameTheSensorKindAndDetail)
     EXPECT_EQ(line[10], 'T');
     EXPECT_EQ(line[19], '.');
     EXPECT_EQ(line.substr(line.find(' ') + 1), "run pause");
+}
+
+// Local time with its offset from UTC, also where that is none.
+TEST_F(EventLogTest, timesAreLocalWithTheirOffset)
+{
+    const QByteArray saved = qgetenv("TZ");
+    for (const auto& [zone, offset] :
+         {std::pair{"UTC0", "+00:00"}, {"<+0530>-5:30", "+05:30"}, {"<-0330>3:30", "-03:30"}}) {
+        qputenv("TZ", zone);
+        ::tzset();
+        TheLog().add("run pause", 0, {});
+        const std::string& line = TheLog().recent().back().line;
+        ASSERT_GT(line.size(), 30u);
+        EXPECT_EQ(line.substr(23, 7), std::string(offset) + " ") << line;
+        const QDateTime written =
+            QDateTime::fromString(QString::fromStdString(line.substr(0, 29)), Qt::ISODateWithMs);
+        EXPECT_LT(std::abs(written.msecsTo(QDateTime::currentDateTimeUtc())), 60000) << line;
+    }
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    ::tzset();
 }
 
 // A sensor sending bad frames for a long time gives one line at once and one

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -414,7 +416,10 @@ TEST_F(RecorderProcessTest, aSerialDeviceThatComesBackIsFoundByItsStableName)
 // SIGHUP reopens the event file: after a rotation the new file gets the events.
 TEST_F(RecorderProcessTest, sighupReopensTheEventFile)
 {
-    record_.recordMode = {1, 1, 0}; // no sensor: runs until stopped
+    SensorSim sim({"--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    record_.recordMode = {1, 1, 0}; // runs until stopped
     const std::string events = config_.file("events.log");
     RecorderProcess recorder({configPath(), "--events", QString::fromStdString(events)});
     ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
@@ -427,6 +432,83 @@ TEST_F(RecorderProcessTest, sighupReopensTheEventFile)
     EXPECT_EQ(recorder.exitCode(), kExitDone);
     EXPECT_NE(ReadFileBytes(events + ".1").find("Recording started"), std::string::npos);
     EXPECT_NE(ReadFileBytes(events).find("Recording stopped"), std::string::npos);
+}
+
+// A file that is not a configuration, or one that records nothing, is
+// refused with the reason and exit code 3 before anything starts; a FIFO in
+// its place is not waited on.
+TEST_F(RecorderProcessTest, aFileThatIsNotAConfigurationIsRefused)
+{
+    const std::string garbage = config_.file("garbage.cfg");
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteFileBytes(garbage, bytes);
+    const std::string panelSettings = config_.file("PanelSettings.cfg");
+    WriteFileBytes(panelSettings, "[GENERAL INFO]\r\nFILE TYPE: = \"Panel Settings\"\r\n"
+                                  "[Sensor 1]\r\nSensor Enable = 1\r\n");
+    const QString noSensor = configPath(); // every sensor off
+    const std::string fifo = config_.file("fifo.cfg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {garbage, "is not a configuration file"},
+        {panelSettings, "is not a configuration file"},
+        {noSensor.toStdString(), "enables no sensor"},
+        {fifo, "Can not read the configuration file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        RecorderProcess recorder({QString::fromStdString(path)});
+        ASSERT_TRUE(recorder.finish(10000)) << recorder.errors();
+        EXPECT_EQ(recorder.exitCode(), kExitConfiguration) << recorder.errors();
+        EXPECT_NE(recorder.errors().find(reason), std::string::npos) << recorder.errors();
+        EXPECT_EQ(recorder.errors().find("Recording started"), std::string::npos);
+    }
+}
+
+// The publishing settings beside the configuration are read, never changed:
+// a copy that others can read is warned about and keeps its mode, and a FIFO
+// in its place is refused (exit 9) without waiting on it.
+TEST_F(RecorderProcessTest, publishingSettingsAreReadWithoutChangingThem)
+{
+    SensorSim sim({"--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    WriteComPorts(config_.path(), kSerialComPort, "/dev/null"); // the folder is the program's
+    const QString config = configPath();
+    const std::string settings = config_.file("Publishing.cfg");
+    WriteFileBytes(settings, "[PUBLISHING]\nEnabled = 0\n");
+    ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+
+    RecorderProcess recorder({config});
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    EXPECT_NE(recorder.errors().find("can be read by other users"), std::string::npos)
+        << recorder.errors();
+    struct stat info = {};
+    ASSERT_EQ(::stat(settings.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    ASSERT_EQ(::unlink(settings.c_str()), 0);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    RecorderProcess fifo({config});
+    ASSERT_TRUE(fifo.finish(10000)) << fifo.errors();
+    EXPECT_EQ(fifo.exitCode(), kExitPublishing) << fifo.errors();
+    EXPECT_NE(fifo.errors().find("is not a regular file"), std::string::npos) << fifo.errors();
+}
+
+TEST(RecorderVersion, recorderAndSimulatorTellTheirVersion)
+{
+    for (const char* program : {"quarvel-recorder", "quarvel-sensor-sim"}) {
+        QProcess process;
+        process.start(QStringLiteral(QUARVEL_BIN_DIR "/") + QString::fromLatin1(program),
+                      {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(10000)) << program;
+        EXPECT_EQ(process.exitCode(), 0) << program;
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(QByteArray(program) + ' '))
+            << program;
+    }
 }
 
 } // namespace

@@ -23,6 +23,10 @@ int main(int argc, char* argv[])
         PrintLine(SimUsage().toUtf8().chopped(1));
         return 0;
     }
+    if (options.version) {
+        PrintLine(QByteArrayLiteral("quarvel-sensor-sim " QUARVEL_VERSION));
+        return 0;
+    }
 
     StopSignals stops;
     if (QString error; !stops.install(error)) {

@@ -75,6 +75,8 @@ QString ParseSimOptions(const QStringList& args, SimOptions& out)
         SensorOptions& current = options.sensors.empty() ? defaults : options.sensors.back();
         if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             options.help = true;
+        } else if (name == QLatin1String("--version")) {
+            options.version = true;
         } else if (name == QLatin1String("--exit-on-eof")) {
             options.exitOnEof = true;
         } else if (name == QLatin1String("--tcp")) {
@@ -105,7 +107,7 @@ QString ParseSimOptions(const QStringList& args, SimOptions& out)
             return QStringLiteral("unknown option '%1'").arg(name);
         }
     }
-    if (!options.help && options.sensors.empty())
+    if (!options.help && !options.version && options.sensors.empty())
         return QStringLiteral("no sensor: give --tcp PORT or --serial at least once");
     out = options;
     return {};
@@ -172,6 +174,7 @@ Fault SPEC: NAME[:ARG[,ARG2]][@EVERY][/FRAMES]
 Other options:
   --exit-on-eof       end when standard input ends
   -h, --help          show this text and end
+  --version           show the version and end
 
 Protocol: check (7) replies with the check text; poll (8) with 16 signed
 16-bit words; stream (30) parameter 0 stops the stream and replies, any other

@@ -32,6 +32,7 @@ struct SimOptions {
     std::vector<SensorOptions> sensors;
     bool exitOnEof = false;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments (without the program name); returns an error text or "".

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -31,7 +32,13 @@ std::string TimeText(std::chrono::system_clock::time_point time)
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+    // The offset always as +hh:mm (Qt writes "Z" for UTC, which reads as not local).
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString() +
+           (offset < 0 ? '-' : '+') + (minutes / 600 == 0 ? "0" : "") +
+           std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
+           std::to_string(minutes % 60);
 }
 
 bool ValidSlot(int slot)

@@ -4,6 +4,7 @@
 #include "core/ini/ini_store.h"
 #include "core/text/program_info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,6 +124,45 @@ ConfigRecord LoadConfigRecordFromFile(const std::string& path)
     for (const Key& key : Layout(record))
         LoadKey(store.get(), key);
     return record;
+}
+
+ConfigRecord LoadConfigRecordFromProgramFile(const std::string& path, int& readStatus)
+{
+    ConfigRecord record;
+    std::unique_ptr<IniStore, StoreDeleter> store(Ini_New(0));
+    readStatus = Ini_ReadProgramFile(store.get(), path);
+    for (const Key& key : Layout(record))
+        LoadKey(store.get(), key);
+    return record;
+}
+
+bool LoadConfigurationOnly(const std::string& path, ConfigRecord& record, std::string& reason)
+{
+    std::unique_ptr<IniStore, StoreDeleter> store(Ini_New(0));
+    const int status = Ini_ReadFromFile(store.get(), path);
+    if (status != kIniOk) {
+        reason = IniReadProblem(path, status);
+        if (reason.empty())
+            reason = path + " does not exist.";
+        return false;
+    }
+    std::string fileType;
+    Ini_GetStringIntoBuffer(store.get(), kGeneralSection, "FILE TYPE:", fileType, 1024);
+    if (fileType != kFileType) {
+        reason = path + " is not a configuration file: its [" + std::string(kGeneralSection) +
+                 "] does not say FILE TYPE: = \"" + kFileType + "\".";
+        return false;
+    }
+    record = ConfigRecord{};
+    for (const Key& key : Layout(record))
+        LoadKey(store.get(), key);
+    const bool anySensor = std::any_of(record.sensors.begin(), record.sensors.end(),
+                                       [](const SensorSettings& s) { return s.enable == 1; });
+    if (!anySensor) {
+        reason = "The configuration " + path + " enables no sensor.";
+        return false;
+    }
+    return true;
 }
 
 int SaveConfigRecordToFile(const ConfigRecord& record, const std::string& path)

@@ -21,6 +21,14 @@
 // The record held by the file at the path; a missing or unreadable file gives
 // every field its default.
 ConfigRecord LoadConfigRecordFromFile(const std::string& path);
+// The same for a file of the program directory (a link in its place must lead
+// beside it); readStatus gets the INI store's read status.
+ConfigRecord LoadConfigRecordFromProgramFile(const std::string& path, int& readStatus);
+// For a program that runs a configuration without asking (the recorder): the
+// record of the file only when it is one, a readable configuration file (its
+// "FILE TYPE:" says so) that enables at least one sensor. False with the
+// reason otherwise.
+bool LoadConfigurationOnly(const std::string& path, ConfigRecord& record, std::string& reason);
 // Writes the whole record to the file at the path, replacing it. Returns the
 // INI store's write status (0 or a negative code).
 int SaveConfigRecordToFile(const ConfigRecord& record, const std::string& path);

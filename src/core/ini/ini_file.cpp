@@ -4,6 +4,7 @@
 #include "core/ini/ini_store_model.h"
 #include "core/ini/platform/file_sync.h"
 #include "core/platform/replaced_files.h"
+#include "core/platform/settings_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,10 @@ int CloseChecked(QFile& file)
 
 int WriteThroughTemporaryFile(const std::string& text, const QString& target)
 {
+    // Never written through a link to a device, never waiting on a FIFO: such
+    // a target counts as one that cannot be written.
+    if (!IsReplaceableByASave(target.toStdString()))
+        return kIniAccessDenied;
     int status = CheckTargetWritable(target);
     if (status != kIniOk)
         return status;
@@ -182,30 +187,37 @@ int Ini_WriteToFile(IniText store, const std::string& path)
     }
 }
 
-int Ini_ReadFromFile(IniText store, const std::string& path)
+namespace {
+
+int StatusOf(SettingsFileOutcome outcome)
 {
-    return Ini_ReadFromFile(store, path, static_cast<std::size_t>(-1));
+    switch (outcome) {
+    case SettingsFileOutcome::Read: return kIniOk;
+    case SettingsFileOutcome::NotRegular: return kIniNotRegularFile;
+    case SettingsFileOutcome::LinkOutOfFolder: return kIniLinkOutOfFolder;
+    case SettingsFileOutcome::TooLarge: return kIniFileTooLarge;
+    case SettingsFileOutcome::Missing:
+    case SettingsFileOutcome::Unreadable: break;
+    }
+    return kIniCannotOpenFile;
 }
 
-int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxBytes)
+int ReadIntoStore(IniText store, const std::string& path, std::size_t maxBytes,
+                  SettingsFilePlace place, bool* openToOthers, bool detailed)
 {
     if (store == nullptr)
         return kIniOutOfMemory;
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
-        return kIniCannotOpenFile;
     try {
-        const bool bounded = maxBytes < static_cast<std::size_t>(INT_MAX);
-        // One byte more than allowed tells a file at the bound from a larger one.
-        const QByteArray bytes =
-            bounded ? file.read(static_cast<qint64>(maxBytes) + 1) : file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return kIniCannotOpenFile;
-        if (bounded && static_cast<std::size_t>(bytes.size()) > maxBytes)
-            return kIniFileTooLarge;
+        const SettingsFileBytes file = ReadSettingsFile(path, maxBytes, place);
+        if (openToOthers != nullptr)
+            *openToOthers = file.openToOthers;
+        if (file.outcome != SettingsFileOutcome::Read) {
+            const int status = StatusOf(file.outcome);
+            // Without details a file that is not read is one that does not open.
+            return detailed || status == kIniFileTooLarge ? status : kIniCannotOpenFile;
+        }
         IniStore read;
-        ParseIniText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                     read);
+        ParseIniText(file.bytes, read);
         store->sections.reserve(store->sections.size() + read.sections.size());
         for (IniSection& section : read.sections)
             store->sections.push_back(std::move(section));
@@ -213,4 +225,43 @@ int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxByte
     } catch (const std::bad_alloc&) {
         return kIniOutOfMemory;
     }
+}
+
+} // namespace
+
+int Ini_ReadFromFile(IniText store, const std::string& path)
+{
+    return Ini_ReadFromFile(store, path, kIniDefaultFileLimit);
+}
+
+int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxBytes)
+{
+    return ReadIntoStore(store, path, maxBytes, SettingsFilePlace::Anywhere, nullptr, false);
+}
+
+int Ini_ReadProgramFile(IniText store, const std::string& path, std::size_t maxBytes,
+                        bool* openToOthers)
+{
+    return ReadIntoStore(store, path, maxBytes, SettingsFilePlace::InItsFolder, openToOthers, true);
+}
+
+std::string IniReadProblem(const std::string& path, int status, std::size_t maxBytes)
+{
+    switch (status) {
+    case kIniOk: return {};
+    case kIniNotRegularFile: return path + " is not a regular file; it is not read.";
+    case kIniLinkOutOfFolder:
+        return path + " is a link to a file in another folder; it is not read.";
+    case kIniFileTooLarge:
+        return path + " is larger than " + std::to_string(maxBytes / 1024) +
+               " KiB; it is not read.";
+    case kIniOutOfMemory: return path + " is not read: out of memory.";
+    default: break;
+    }
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return {};
+    if (!file.isFile())
+        return IniReadProblem(path, kIniNotRegularFile, maxBytes);
+    return path + " can not be read.";
 }

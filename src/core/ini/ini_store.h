@@ -13,6 +13,7 @@
 // and never throws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ inline constexpr int kIniWriteError = -93;         // any other write failure
 inline constexpr int kIniTempNamesTaken = -5003;   // ini$$0.CVI .. ini$$999.CVI all in use
 inline constexpr int kIniTempCreateFailed = -5004; // temporary file cannot be created
 inline constexpr int kIniFileTooLarge = -5010;     // file beyond the reader's bound
+inline constexpr int kIniNotRegularFile = -5011;   // a FIFO, device or folder, or a link to one
+inline constexpr int kIniLinkOutOfFolder = -5012;  // a program file linked to another folder
+
+// The reader's bound where its caller gives none.
+inline constexpr std::size_t kIniDefaultFileLimit = 4 * 1024 * 1024;
 
 // Longest stored value written on one line; longer ones become multi-line items.
 inline constexpr std::size_t kIniMaxValueLineLength = 80;
@@ -57,17 +63,32 @@ int Ini_PutBare(IniText store, std::string_view section, std::string_view tag,
 
 // Writes the whole store to the file at the path through a temporary file
 // "ini$$N.CVI" in the same directory, which then replaces the target in one
-// rename; the new file keeps the mode and owner of the file it replaces. On
+// rename; the new file keeps the mode and owner of the file it replaces (a
+// new file is writable by its owner only). Only a regular file, or a link to
+// one, is replaced (else kIniAccessDenied); a link is replaced by the file. On
 // failure the target is left as it was and no temporary file stays.
 // Temporary files that killed saves left behind (ours, not open for a save,
 // unchanged for five minutes) are removed first; when the thousand names are
 // still all taken the save fails with kIniTempNamesTaken.
 int Ini_WriteToFile(IniText store, const std::string& path);
-// Reads the file at the path and appends its sections to the store.
+// Reads the file at the path and appends its sections to the store. Only a
+// regular file (or a link to one) is read, never waiting on a FIFO or device
+// in its place (kIniCannotOpenFile), and one of at most kIniDefaultFileLimit
+// bytes.
 int Ini_ReadFromFile(IniText store, const std::string& path);
 // The same for a file of at most maxBytes bytes; a larger one is not read
 // (kIniFileTooLarge) and leaves the store as it was.
 int Ini_ReadFromFile(IniText store, const std::string& path, std::size_t maxBytes);
+// The same for one of the program's own files, telling why a file is not read
+// (kIniNotRegularFile, kIniLinkOutOfFolder, kIniFileTooLarge): a link in its
+// place must lead to a file in the same folder. openToOthers, when
+// given, tells whether group or others have rights to the file.
+int Ini_ReadProgramFile(IniText store, const std::string& path,
+                        std::size_t maxBytes = kIniDefaultFileLimit, bool* openToOthers = nullptr);
+// Why a read of the file at path ended with status, for the operator: empty
+// for kIniOk and for a missing file.
+std::string IniReadProblem(const std::string& path, int status,
+                           std::size_t maxBytes = kIniDefaultFileLimit);
 
 // 1 and the value when the item holds a valid 32-bit integer; 0 when the
 // section or item is missing or its value empty or blank; -5021 when it is not

@@ -14,7 +14,8 @@ class QFileDevice;
 // Gives the open new file the permission bits and the owner (user and group)
 // of the file at targetPath, when one exists there. An owner that this process
 // may not give (it is not the superuser) is left as it is; the mode is still
-// copied. Nothing happens when no file is at targetPath.
+// copied. A new file (nothing at targetPath) keeps the mode it was created
+// with, less write rights for group and others.
 std::error_code CopyModeAndOwner(const QString& targetPath, QFileDevice& file);
 
 // Marks the open temporary file as a save in progress for as long as it is

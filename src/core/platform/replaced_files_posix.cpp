@@ -49,8 +49,17 @@ std::error_code CopyModeAndOwner(const QString& targetPath, QFileDevice& file)
     if (fd < 0)
         return std::make_error_code(std::errc::bad_file_descriptor);
     struct stat target = {};
-    if (::stat(QFile::encodeName(targetPath).constData(), &target) != 0)
-        return errno == ENOENT ? std::error_code() : LastError();
+    if (::stat(QFile::encodeName(targetPath).constData(), &target) != 0) {
+        if (errno != ENOENT)
+            return LastError();
+        // A new file: writable by its owner only, whatever the umask allows.
+        struct stat created = {};
+        if (::fstat(fd, &created) != 0 || ::fchmod(fd, created.st_mode & 07755) != 0)
+            return LastError();
+        return {};
+    }
+    if (!S_ISREG(target.st_mode))
+        return std::make_error_code(std::errc::operation_not_permitted);
     if (::fchown(fd, target.st_uid, target.st_gid) != 0 &&
         ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
         // Not ours to give: the new file keeps this process's user and group.

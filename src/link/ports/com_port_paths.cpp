@@ -40,8 +40,8 @@ ComPortTable::Store ComPortTable::readFile()
     if (store == nullptr)
         return store;
     ++reads_;
-    if (Ini_ReadFromFile(store.get(), ProgramFileReadPath(kComPortsFile), kComPortsFileMaxBytes) !=
-        kIniOk)
+    if (Ini_ReadProgramFile(store.get(), ProgramFileReadPath(kComPortsFile),
+                            kComPortsFileMaxBytes) != kIniOk)
         store.reset(Ini_New(0));
     return store;
 }

@@ -1,4 +1,4 @@
-#include "recorder/platform/stop_signals.h"
+#include "core/runtime/platform/stop_signals.h"
 
 #include <QTimer>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-std::function<void()>* stopAction = nullptr;
-volatile std::sig_atomic_t stopNoted = 0;
+std::function<void()>* stopAction = nullptr; // one per process: signals reach the process
+volatile std::sig_atomic_t stopNoted = 0;    // one per process: signals reach the process
 
 extern "C" void NoteStop(int)
 {

@@ -1,4 +1,4 @@
-#include "recorder/platform/stop_signals.h"
+#include "core/runtime/platform/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -10,7 +10,7 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = {-1, -1}; // one per process: signals reach the process
 
 extern "C" void NoteSignal(int number)
 {
