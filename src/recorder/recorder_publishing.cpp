@@ -3,11 +3,15 @@
 #include "acquisition/events/event_log.h"
 #include "recorder/exit_codes.h"
 
-bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error)
+bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths& paths,
+                             PublishSettings& settings, std::string& error)
 {
-    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error))
+    const std::string file =
+        paths.publishSettings.empty() ? PublishSettingsReadPath() : paths.publishSettings;
+    if (!LoadPublishSettings(file, settings, error))
         return false;
+    if (settings.queueDirectory.empty())
+        settings.queueDirectory = paths.queueRoot;
     if (!options.publishUrl.empty()) {
         BrokerAddress address;
         if (!ParseBrokerUrl(options.publishUrl, address, error))
@@ -22,11 +26,13 @@ bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& se
     return true;
 }
 
-int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher, EventLog& log)
+int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,
+                           Publisher& publisher, EventLog& log)
 {
     PublishSettings settings;
     std::string error;
-    if (!RecorderPublishSettings(options, settings, error) || !publisher.start(settings, error)) {
+    if (!RecorderPublishSettings(options, paths, settings, error) ||
+        !publisher.start(settings, error)) {
         log.log("Publishing can not start: " + error);
         return kExitPublishing;
     }

@@ -5,12 +5,15 @@
 
 #include "publish/publisher.h"
 #include "recorder/recorder_options.h"
+#include "recorder/recorder_paths.h"
 
-// Publishing settings as the recorder uses them. False with the reason.
-bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error);
+// Publishing settings as the recorder uses them, from the file its paths
+// give; the queue under their queue root unless the settings name a folder.
+// False with the reason.
+bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths& paths,
+                             PublishSettings& settings, std::string& error);
 // Starts the publisher when publishing is on. 0, or kExitPublishing with the
 // reason written as an event.
 class EventLog;
-[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher,
-                                         EventLog& log);
+[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,
+                                         Publisher& publisher, EventLog& log);
