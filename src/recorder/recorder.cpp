@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_options.h"
+#include "recorder/recorder_paths.h"
 #include "recorder/recorder_publishing.h"
 #include "recorder/recorder_start.h"
 
@@ -34,20 +35,6 @@ void RequestStop(AcquisitionSession& session, EventLog& log)
     RunState& run = session.run();
     run.pauseFlag = 0;
     run.runFlag = 0;
-}
-
-// ComPorts.cfg beside the configuration file, where there is one; otherwise
-// the program's own folder.
-void ChooseProgramDirectory(const QFileInfo& config)
-{
-    const QString beside = config.absoluteDir().filePath(QStringLiteral("ComPorts.cfg"));
-    if (QFileInfo::exists(beside)) {
-        SetProgramDirectory(config.absolutePath().toStdString());
-        return;
-    }
-    std::string directory;
-    GetProjectDir(directory);
-    SetProgramDirectory(directory);
 }
 
 std::string RunDescription(const RunState& run)
@@ -113,9 +100,11 @@ int RunRecorder(const std::vector<std::string>& arguments)
         std::fputs("quarvel-recorder " QUARVEL_VERSION "\n", stdout);
         return kExitDone;
     }
+    const RecorderEnvironment environment = RunningRecorderEnvironment();
     EventLog log(SystemClock());
     log.setEcho(true);
-    if (!options.eventsPath.empty() && !log.openFile(options.eventsPath, error)) {
+    if (!options.eventsPath.empty() &&
+        !log.openFile(RecorderEventsPath(options.eventsPath, environment), error)) {
         log.log(error);
         return kExitEventLog;
     }
@@ -126,13 +115,14 @@ int RunRecorder(const std::vector<std::string>& arguments)
         log.log("Can not read the configuration file " + options.configPath);
         return kExitConfiguration;
     }
+    const RecorderPaths paths = FindRecorderPaths(environment, options.configPath);
+    ApplyRecorderPaths(paths);
     // Run without a question: a file that is not a configuration, or one that
     // records nothing, is refused rather than started with defaults.
     if (!LoadConfigurationOnly(options.configPath, record, error)) {
         log.log("Can not use the configuration file " + options.configPath + ": " + error);
         return kExitConfiguration;
     }
-    ChooseProgramDirectory(config);
     log.log("Configuration " + config.absoluteFilePath().toStdString());
 
     AcquisitionSession session(SystemClock());
@@ -154,7 +144,7 @@ int RunRecorder(const std::vector<std::string>& arguments)
     Publisher publisher(session.record());
     publisher.setReport([&log](const std::string& text) { log.log(text); });
 
-    int code = StartRecorderPublisher(options, publisher, log);
+    int code = StartRecorderPublisher(options, paths, publisher, log);
     if (code == 0)
         sinks.attach(publisher);
     if (code == 0)

@@ -3,11 +3,15 @@
 #include "acquisition/events/event_log.h"
 #include "recorder/exit_codes.h"
 
-bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error, std::string* warning)
+bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths& paths,
+                             PublishSettings& settings, std::string& error, std::string* warning)
 {
-    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error, warning))
+    const std::string file =
+        paths.publishSettings.empty() ? PublishSettingsReadPath() : paths.publishSettings;
+    if (!LoadPublishSettings(file, settings, error, warning))
         return false;
+    if (settings.queueDirectory.empty())
+        settings.queueDirectory = paths.queueRoot;
     if (!options.publishUrl.empty()) {
         BrokerAddress address;
         if (!ParseBrokerUrl(options.publishUrl, address, error))
@@ -22,12 +26,13 @@ bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& se
     return true;
 }
 
-int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher, EventLog& log)
+int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,
+                           Publisher& publisher, EventLog& log)
 {
     PublishSettings settings;
     std::string error;
     std::string warning;
-    const bool read = RecorderPublishSettings(options, settings, error, &warning);
+    const bool read = RecorderPublishSettings(options, paths, settings, error, &warning);
     if (!warning.empty())
         log.log(warning);
     if (!read || !publisher.start(settings, error)) {

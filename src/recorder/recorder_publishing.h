@@ -5,13 +5,17 @@
 
 #include "publish/publisher.h"
 #include "recorder/recorder_options.h"
+#include "recorder/recorder_paths.h"
 
-// Publishing settings as the recorder uses them. False with the reason;
-// warning (when given) gets a doubt about the file that does not stop it.
-bool RecorderPublishSettings(const RecorderOptions& options, PublishSettings& settings,
-                             std::string& error, std::string* warning = nullptr);
+// Publishing settings as the recorder uses them, from the file its paths
+// give; the queue under their queue root unless the settings name a folder.
+// False with the reason; warning (when given) gets a doubt about the file
+// that does not stop it.
+bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths& paths,
+                             PublishSettings& settings, std::string& error,
+                             std::string* warning = nullptr);
 // Starts the publisher when publishing is on. 0, or kExitPublishing with the
 // reason written as an event.
 class EventLog;
-[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, Publisher& publisher,
-                                         EventLog& log);
+[[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,
+                                         Publisher& publisher, EventLog& log);

@@ -17,17 +17,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class RecorderProcess {
 public:
     explicit RecorderProcess(const QStringList& arguments)
+        : RecorderProcess(QStringLiteral(QUARVEL_BIN_DIR "/quarvel-recorder"), arguments, {})
+    {
+    }
+    // Another copy of the binary, with variables set (an empty value removes one).
+    RecorderProcess(const QString& program, const QStringList& arguments,
+                    const std::vector<std::pair<QString, QString>>& variables)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        for (const auto& [name, value] : variables) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(QUARVEL_BIN_DIR "/quarvel-recorder"), arguments);
+        process_.start(program, arguments);
     }
     ~RecorderProcess()
     {
