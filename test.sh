@@ -29,7 +29,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 | tee "$logs/plain"
 
-echo "== Debian package: build, lintian, install, start, remove"
+echo "== Debian packages: build, lintian, install, run, purge"
 bash scripts/package-check.sh build
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -2,9 +2,8 @@
 // in a PREFIX/bin of its own (no panel resource files beside it, as the
 // package installs it) reads its settings from the configuration file's
 // folder (or the credentials directory systemd gives), keeps its publishing
-// queue under the state directory and its event
-// file, named bare, in the logs directory; nothing lands beside the
-// executable.
+// queue under the state directory and its event file, named bare, in the logs
+// directory; nothing lands beside the executable.
 #include "core/runtime/event_loop.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
