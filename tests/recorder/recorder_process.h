@@ -22,8 +22,11 @@
 class RecorderProcess {
 public:
     explicit RecorderProcess(const QStringList& arguments)
+        : RecorderProcess(arguments, QProcessEnvironment::systemEnvironment())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    }
+    RecorderProcess(const QStringList& arguments, QProcessEnvironment env)
+    {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         process_.setProcessEnvironment(env);
