@@ -82,12 +82,8 @@ OutputPlan PlanOutputFiles(AcquisitionSession& session, const OutputSettings& se
     existing.clear();
     RunRecord& run = session.record();
     if (run.saveData != 1) {
-        // No file, but the names still name the sensors (a publisher's topics).
-        for (int s = 1; s <= kSensorSlots; ++s) {
+        for (int s = 1; s <= kSensorSlots; ++s)
             run.outputFilePath[Index(s)] = kSavingDisabledPath;
-            if (session.slot(s).active == 1)
-                run.sensorName[Index(s)] = settings.sensorNames[Index(s)];
-        }
         return OutputPlan::Ready;
     }
 

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -42,18 +43,24 @@ Delivery Delivered(const std::vector<MqttMessage>& messages, const std::string& 
     for (const MqttMessage& m : messages) {
         if (m.topic != topic)
             continue;
-        const QJsonObject o =
+        const QJsonObject message =
             QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
-        const auto seq = static_cast<std::uint64_t>(o.value("seq").toInteger());
-        std::string row;
-        for (const char* channel : {"1", "3", "16"})
-            row += std::to_string(o.value("values").toObject().value(channel).toInt()) + "\t";
-        if (seq <= highest && bySeq.count(seq) == 0 && d.problem.empty())
-            d.problem = "seq " + std::to_string(seq) + " after " + std::to_string(highest);
-        if (bySeq.count(seq) != 0 && bySeq[seq] != row && d.problem.empty())
-            d.problem = "seq " + std::to_string(seq) + " twice with other values";
-        bySeq[seq] = row;
-        highest = std::max(highest, seq);
+        QJsonArray readings = message.value("readings").toArray(); // a batch
+        if (!message.contains("readings"))
+            readings.append(message);
+        for (const QJsonValue& reading : readings) {
+            const QJsonObject o = reading.toObject();
+            const auto seq = static_cast<std::uint64_t>(o.value("seq").toInteger());
+            std::string row;
+            for (const char* channel : {"1", "3", "16"})
+                row += std::to_string(o.value("values").toObject().value(channel).toInt()) + "\t";
+            if (seq <= highest && bySeq.count(seq) == 0 && d.problem.empty())
+                d.problem = "seq " + std::to_string(seq) + " after " + std::to_string(highest);
+            if (bySeq.count(seq) != 0 && bySeq[seq] != row && d.problem.empty())
+                d.problem = "seq " + std::to_string(seq) + " twice with other values";
+            bySeq[seq] = row;
+            highest = std::max(highest, seq);
+        }
     }
     std::uint64_t expected = 1;
     for (const auto& [seq, row] : bySeq) {
@@ -197,6 +204,25 @@ TEST_F(PublishBrokerTest, everyReadingArrivesInOrderAndEqualsTheOutputFileRows)
     MqttSubscriber late(broker_.plainPort(), "test/a/state", "sub-late");
     EXPECT_TRUE(late.waitForMessages(
         [](const std::vector<MqttMessage>& m) { return !m.empty() && m.back().retained; }, 5000));
+}
+
+// Batching on: the readings of a sensor come in few messages, each holding an
+// array, and together they equal the output file rows.
+TEST_F(PublishBrokerTest, batchedReadingsEqualTheOutputFileRows)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-batch");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    RecorderProcess recorder(plainArguments(prepare("batch", "Batching = 1\n"), "batch"));
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+    QThread::msleep(2000);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    expectEveryRowDelivered(subscriber, "batch", "batch");
+    const auto m = subscriber.messages();
+    const auto batches = std::count_if(
+        m.begin(), m.end(), [](const MqttMessage& x) { return x.topic == "test/batch/Sensor 1"; });
+    EXPECT_LT(static_cast<std::size_t>(batches), fileRows("batch", 1).size() / 5)
+        << "the readings of 100 ms go together";
 }
 
 // The broker stopped for 10 s in the middle of a stream and started again:
