@@ -1,9 +1,11 @@
 // Many headless recorders publishing into one local mosquitto broker with one
 // subscriber: readings per second end to end, the recorders' CPU per reading
-// with and without publishing (the difference is the publisher's), and the
-// readings lost (output file rows that never reached the subscriber).
+// without publishing, with one message per reading and with batching (the
+// differences are the publisher's), and the readings lost (output file rows
+// that never reached the subscriber).
 //
 //   publish_fanin [seconds=20] [recorders=16] [sensors=8] [frames/s=100]
+//   publish_fanin 20 1 8 1000     eight sensors at 1000 frames/s
 #include "../tests/publish/mqtt_test_broker.h"
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -74,17 +78,45 @@ struct Figures {
     double drainSeconds = 0;    // from the stop until the subscriber has every reading
 };
 
-std::size_t ReadingMessages(MqttSubscriber& subscriber)
+// The readings received on the topics under a prefix: one per message, or
+// the array of a batch; each known by (topic, run, seq).
+struct Tally {
+    std::size_t readings = 0;
+    std::size_t duplicates = 0;
+    std::set<std::tuple<std::string, std::string, qint64>> seen;
+};
+
+Tally Count(MqttSubscriber& subscriber, const std::string& prefix)
 {
-    std::size_t n = 0;
-    for (const MqttMessage& m : subscriber.messages())
-        n += m.topic.find("/Sensor ") != std::string::npos ? 1u : 0u;
-    return n;
+    Tally t;
+    for (const MqttMessage& m : subscriber.messages()) {
+        if (m.topic.rfind(prefix, 0) != 0 || m.topic.find("/Sensor ") == std::string::npos)
+            continue;
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
+        const std::string run = o.value("run").toString().toStdString();
+        const auto take = [&](const QJsonObject& reading) {
+            ++t.readings;
+            if (!t.seen.insert({m.topic, run, reading.value("seq").toInteger()}).second)
+                ++t.duplicates;
+        };
+        if (o.contains("readings"))
+            for (const QJsonValue& r : o.value("readings").toArray())
+                take(r.toObject());
+        else
+            take(o);
+    }
+    return t;
 }
 
-Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate,
-                 TestBroker& broker, MqttSubscriber& subscriber, const QString& base)
+enum class Mode { Plain, Publish, Batched };
+
+Figures RunPhase(Mode mode, int seconds, int recorders, int sensors, int rate, TestBroker& broker,
+                 MqttSubscriber& subscriber, const QString& base)
 {
+    const bool publish = mode != Mode::Plain;
+    const char* name = mode == Mode::Plain ? "plain" : mode == Mode::Publish ? "pub" : "batch";
+    const std::string prefix = std::string("bench/") + name + "-";
     std::vector<Station> stations(static_cast<std::size_t>(recorders));
     for (int r = 0; r < recorders; ++r) {
         Station& st = stations[static_cast<std::size_t>(r)];
@@ -97,7 +129,7 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
             std::fprintf(stderr, "simulator: %s\n", st.sim->startError().toUtf8().constData());
             std::exit(1);
         }
-        st.dir = (base + QString("/%1-%2").arg(publish ? "pub" : "plain").arg(r)).toStdString();
+        st.dir = (base + QString("/%1-%2").arg(name).arg(r)).toStdString();
         QDir().mkpath(QString::fromStdString(st.dir + "/out"));
         IniText ports = Ini_New(0);
         Ini_PutString(ports, "COM PORTS", "COM99", "/dev/null");
@@ -105,7 +137,9 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
         Ini_Dispose(ports);
         QFile settings(QString::fromStdString(st.dir + "/Publishing.cfg"));
         settings.open(QIODevice::WriteOnly);
-        settings.write(("[PUBLISHING]\nQueueDirectory = \"" + st.dir + "/queue\"\n").c_str());
+        settings.write(("[PUBLISHING]\nQueueDirectory = \"" + st.dir + "/queue\"\n" +
+                        (mode == Mode::Batched ? "Batching = 1\n" : ""))
+                           .c_str());
         settings.close();
         ConfigRecord record = DefaultConfigRecord();
         for (int s = 0; s < kSensorSlots; ++s) {
@@ -126,7 +160,7 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
         QStringList arguments = {QString::fromStdString(st.dir + "/station.cfg")};
         if (publish)
             arguments << "--publish" << QString("mqtt://127.0.0.1:%1/bench").arg(broker.plainPort())
-                      << "--station" << QString("station%1").arg(r);
+                      << "--station" << QString("%1-station%2").arg(name).arg(r);
         st.recorder = std::make_unique<QProcess>();
         st.recorder->setProcessChannelMode(QProcess::ForwardedOutputChannel);
         st.recorder->start(QStringLiteral(QUARVEL_BIN_DIR "/quarvel-recorder"), arguments);
@@ -147,12 +181,12 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
     };
     const std::size_t rows0 = rowsNow();
     const double cpu0 = cpuNow();
-    const std::size_t received0 = ReadingMessages(subscriber);
+    const std::size_t received0 = Count(subscriber, prefix).readings;
     QElapsedTimer clock;
     clock.start();
     QThread::sleep(static_cast<unsigned long>(seconds));
     f.cpu = cpuNow() - cpu0;
-    f.received = ReadingMessages(subscriber) - received0;
+    f.received = Count(subscriber, prefix).readings - received0;
     f.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     f.windowRows = rowsNow() - rows0;
     QElapsedTimer drain;
@@ -166,24 +200,15 @@ Figures RunPhase(bool publish, int seconds, int recorders, int sensors, int rate
     if (publish) {
         // Until nothing more comes.
         std::size_t last = 0;
-        for (std::size_t now = ReadingMessages(subscriber); now != last;
-             now = ReadingMessages(subscriber)) {
+        for (std::size_t now = Count(subscriber, prefix).readings; now != last;
+             now = Count(subscriber, prefix).readings) {
             last = now;
             f.drainSeconds = static_cast<double>(drain.nsecsElapsed()) / 1e9;
             QThread::sleep(1);
         }
-        std::set<std::pair<std::string, qint64>> seen;
-        for (const MqttMessage& m : subscriber.messages()) {
-            if (m.topic.find("/Sensor ") == std::string::npos)
-                continue;
-            const qint64 seq = QJsonDocument::fromJson(QByteArray::fromStdString(m.payload))
-                                   .object()
-                                   .value("seq")
-                                   .toInteger();
-            if (!seen.insert({m.topic, seq}).second)
-                ++f.duplicates;
-        }
-        f.unique = seen.size();
+        const Tally t = Count(subscriber, prefix);
+        f.unique = t.seen.size();
+        f.duplicates = t.duplicates;
     }
     return f;
 }
@@ -211,25 +236,31 @@ int main(int argc, char* argv[])
     std::printf("%d recorders x %d sensors at %d frames/s (%d readings/s offered), %d s each\n",
                 recorders, sensors, rate, recorders * sensors * rate, seconds);
     const Figures plain =
-        RunPhase(false, seconds, recorders, sensors, rate, broker, subscriber, base.path());
-    const Figures pub =
-        RunPhase(true, seconds, recorders, sensors, rate, broker, subscriber, base.path());
+        RunPhase(Mode::Plain, seconds, recorders, sensors, rate, broker, subscriber, base.path());
     const double plainPerReading = plain.cpu / static_cast<double>(plain.windowRows) * 1e6;
-    const double pubPerReading = pub.cpu / static_cast<double>(pub.windowRows) * 1e6;
-    std::printf("recorded: %.0f readings/s without publishing, %.0f with\n",
-                static_cast<double>(plain.windowRows) / plain.seconds,
-                static_cast<double>(pub.windowRows) / pub.seconds);
-    std::printf("end to end: %.0f readings/s received by the subscriber\n",
-                static_cast<double>(pub.received) / pub.seconds);
-    std::printf("recorder CPU per reading: %.1f us without publishing, %.1f us with; "
-                "publisher %.1f us per reading (%.1f %% of one core per recorder)\n",
-                plainPerReading, pubPerReading, pubPerReading - plainPerReading,
-                (pubPerReading - plainPerReading) * 1e-6 * static_cast<double>(pub.windowRows) /
-                    pub.seconds / recorders * 100.0);
-    std::printf("the subscriber had every reading %.1f s after the recorders were stopped\n",
-                pub.drainSeconds);
-    std::printf("rows written %zu, readings received %zu (%zu duplicates), lost %lld\n", pub.rows,
-                pub.unique, pub.duplicates,
-                static_cast<long long>(pub.rows) - static_cast<long long>(pub.unique));
-    return pub.rows == pub.unique ? 0 : 1;
+    std::printf("without publishing: %.0f readings/s recorded, %.1f us CPU per reading\n",
+                static_cast<double>(plain.windowRows) / plain.seconds, plainPerReading);
+    bool allDelivered = true;
+    for (const Mode mode : {Mode::Publish, Mode::Batched}) {
+        const Figures pub =
+            RunPhase(mode, seconds, recorders, sensors, rate, broker, subscriber, base.path());
+        const double pubPerReading = pub.cpu / static_cast<double>(pub.windowRows) * 1e6;
+        std::printf("%s:\n", mode == Mode::Publish ? "one message per reading"
+                                                   : "batching (100 ms or 100 readings)");
+        std::printf("  recorded %.0f readings/s; received by the subscriber %.0f readings/s\n",
+                    static_cast<double>(pub.windowRows) / pub.seconds,
+                    static_cast<double>(pub.received) / pub.seconds);
+        std::printf("  recorder CPU per reading %.1f us; publisher %.1f us per reading "
+                    "(%.1f %% of one core per recorder)\n",
+                    pubPerReading, pubPerReading - plainPerReading,
+                    (pubPerReading - plainPerReading) * 1e-6 * static_cast<double>(pub.windowRows) /
+                        pub.seconds / recorders * 100.0);
+        std::printf("  the subscriber had every reading %.1f s after the recorders were stopped\n",
+                    pub.drainSeconds);
+        std::printf("  rows written %zu, readings received %zu (%zu duplicates), lost %lld\n",
+                    pub.rows, pub.unique, pub.duplicates,
+                    static_cast<long long>(pub.rows) - static_cast<long long>(pub.unique));
+        allDelivered = allDelivered && pub.rows == pub.unique;
+    }
+    return allDelivered ? 0 : 1;
 }

@@ -5,7 +5,15 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -13,14 +21,32 @@ constexpr const char* kStateFile = "state.json";
 constexpr std::int64_t kCompactBytes = 4 * 1024 * 1024;
 constexpr auto kSaveEvery = std::chrono::seconds(1);
 
-// "seq":N in a reading payload (written by this program).
+// The last "seq":N in a reading payload (written by this program; a batch
+// holds several, the highest last).
 bool SequenceOf(const std::string& payload, std::uint64_t& seq)
 {
-    const std::size_t at = payload.find("\"seq\":");
+    const std::size_t at = payload.rfind("\"seq\":");
     if (at == std::string::npos)
         return false;
     const char* begin = payload.data() + at + 6;
     return std::from_chars(begin, payload.data() + payload.size(), seq).ec == std::errc();
+}
+
+// Writes the bytes at the offset; 0, or the errno of the write that failed
+// (ENOSPC, EDQUOT, EFBIG, EIO: the text says which).
+int WriteWhole(int fd, const std::string& bytes, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 } // namespace
@@ -40,20 +66,32 @@ bool DiskQueue::open(const std::string& directory, std::size_t limit, std::strin
     close();
     directory_ = directory;
     limit_ = limit;
-    if (!QDir().mkpath(QString::fromStdString(directory))) {
-        error = "Can not create the publishing queue folder " + directory;
+    // A folder made here is the owner's alone; one that exists keeps its mode.
+    const QString folder = QString::fromStdString(directory);
+    const QFileInfo parent(QFileInfo(folder).absolutePath());
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(parent.absoluteFilePath()) || ::mkdir(directory.c_str(), 0700) != 0) {
+            error = "Can not create the publishing queue folder " + directory + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+    }
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+        error = "Can not write in the publishing queue folder " + directory + ": " +
+                std::strerror(errno);
         return false;
     }
-    QFile::setPermissions(QString::fromStdString(directory),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(directory + "/lock"));
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
         qint64 pid = 0;
         QString host, app;
-        lock_->getLockInfo(&pid, &host, &app);
-        error = "The publishing queue " + directory + " is in use by another program (process " +
-                std::to_string(pid) + ")";
+        if (lock_->error() == QLockFile::LockFailedError && lock_->getLockInfo(&pid, &host, &app))
+            error = "The publishing queue " + directory +
+                    " is in use by another program (process " + std::to_string(pid) + ")";
+        else
+            error = "Can not lock the publishing queue " + directory + " (its lock file " +
+                    directory + "/lock can not be made)";
         lock_.reset();
         return false;
     }
@@ -149,6 +187,12 @@ std::uint64_t DiskQueue::nextSequence(const std::string& topic)
     return ++sequences_[topic];
 }
 
+void DiskQueue::skipSequence(const std::string& topic, std::uint64_t count)
+{
+    stateDirty_ = true;
+    sequences_[topic] += count;
+}
+
 std::uint64_t DiskQueue::push(const std::string& topic, const std::string& payload)
 {
     Entry entry;
@@ -157,10 +201,10 @@ std::uint64_t DiskQueue::push(const std::string& topic, const std::string& paylo
     entry.payload = payload;
     if (file_) {
         const std::string line = topic + "\t" + payload + "\n";
-        const qint64 written = file_->write(line.data(), static_cast<qint64>(line.size()));
-        if (written == static_cast<qint64>(line.size())) {
-            entry.fileBytes = written;
-            fileBytes_ += written;
+        const int reason = WriteWhole(file_->handle(), line, fileBytes_);
+        if (reason == 0) {
+            entry.fileBytes = static_cast<std::int64_t>(line.size());
+            fileBytes_ += entry.fileBytes;
             writeError_.clear();
         } else {
             // Whole lines or nothing: a short write is taken back; the message
@@ -168,7 +212,7 @@ std::uint64_t DiskQueue::push(const std::string& topic, const std::string& paylo
             file_->resize(fileBytes_);
             file_->seek(fileBytes_);
             writeError_ = "Can not write the publishing queue " + filePath(generation_) + ": " +
-                          file_->errorString().toStdString();
+                          std::strerror(reason);
         }
     }
     const std::uint64_t id = entry.id;

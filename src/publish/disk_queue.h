@@ -46,6 +46,8 @@ public:
     std::uint64_t push(const std::string& topic, const std::string& payload);
     // The next sequence number of the topic (1, 2, ... across restarts).
     std::uint64_t nextSequence(const std::string& topic);
+    // Numbers of readings that never reached the queue go by unused.
+    void skipSequence(const std::string& topic, std::uint64_t count);
 
     // Ids run from firstId() (the oldest waiting) to endId() (the next to come).
     std::uint64_t firstId() const { return firstId_; }

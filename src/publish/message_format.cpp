@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -19,24 +21,6 @@ std::string ValidUtf8(const std::string& text)
 }
 
 } // namespace
-
-std::string TopicSafe(const std::string& name)
-{
-    std::string safe = ValidUtf8(name);
-    for (char& c : safe) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '+' || c == '#' || c == '/' || u < 0x20 || u == 0x7f)
-            c = '_';
-    }
-    return safe.empty() ? std::string("_") : safe;
-}
-
-std::string StationTopic(const std::string& prefix, const std::string& station,
-                         const std::string& level)
-{
-    std::string topic = prefix.empty() ? std::string() : prefix + "/";
-    return topic + TopicSafe(station) + "/" + TopicSafe(level);
-}
 
 std::string IsoTime(std::chrono::system_clock::time_point time)
 {
@@ -91,24 +75,69 @@ std::string JsonString(const std::string& text)
     return out;
 }
 
-std::string ReadingPayload(const std::string& station, int slot, const std::string& sensor,
-                           std::chrono::system_clock::time_point time, std::uint64_t seq,
-                           const std::array<std::int16_t, 16>& values,
-                           const std::array<bool, 16>& channels)
+namespace {
+
+void AppendValues(std::string& out, const std::array<std::int16_t, 16>& values,
+                  const std::array<bool, 16>& channels)
 {
-    std::string out = "{\"station\":" + JsonString(station) + ",\"slot\":" + std::to_string(slot) +
-                      ",\"sensor\":" + JsonString(sensor) + ",\"time\":\"" + IsoTime(time) +
-                      "\",\"seq\":" + std::to_string(seq) + ",\"values\":{";
+    // No channel chosen (no DATA column ticked, or no file saved): every
+    // channel, rather than a reading without values.
+    const bool all = std::none_of(channels.begin(), channels.end(), [](bool on) { return on; });
+    out += "\"values\":{";
     bool first = true;
     for (std::size_t n = 0; n < values.size(); ++n) {
-        if (!channels[n])
+        if (!all && !channels[n])
             continue;
         out += first ? "\"" : ",\"";
         out += std::to_string(n + 1) + "\":" + std::to_string(values[n]);
         first = false;
     }
-    out += "}}";
+    out += '}';
+}
+
+} // namespace
+
+std::string ReadingPayload(const std::string& station, int slot, const std::string& sensor,
+                           std::chrono::system_clock::time_point time, std::uint64_t seq,
+                           const std::array<std::int16_t, 16>& values,
+                           const std::array<bool, 16>& channels, const std::string& run)
+{
+    std::string out = "{\"station\":" + JsonString(station) + ",\"slot\":" + std::to_string(slot) +
+                      ",\"sensor\":" + JsonString(sensor) + ",\"time\":\"" + IsoTime(time) +
+                      "\",\"seq\":" + std::to_string(seq) + ",";
+    AppendValues(out, values, channels);
+    out += ",\"run\":" + JsonString(run) + "}";
     return out;
+}
+
+std::string BatchedReading(std::chrono::system_clock::time_point time, std::uint64_t seq,
+                           const std::array<std::int16_t, 16>& values,
+                           const std::array<bool, 16>& channels)
+{
+    std::string out = "{\"time\":\"" + IsoTime(time) + "\",\"seq\":" + std::to_string(seq) + ",";
+    AppendValues(out, values, channels);
+    out += '}';
+    return out;
+}
+
+std::string BatchPayload(const std::string& station, int slot, const std::string& sensor,
+                         const std::string& run, const std::string& readings)
+{
+    return "{\"station\":" + JsonString(station) + ",\"slot\":" + std::to_string(slot) +
+           ",\"sensor\":" + JsonString(sensor) + ",\"run\":" + JsonString(run) + ",\"readings\":[" +
+           readings + "]}";
+}
+
+std::string NewRunId(std::chrono::system_clock::time_point now)
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    const QString utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
+                            .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    std::random_device random;
+    char part[16];
+    std::snprintf(part, sizeof part, "-%08x", static_cast<unsigned>(random()));
+    return utc.toStdString() + part;
 }
 
 std::string EventPayload(const std::string& station, std::chrono::system_clock::time_point time,

@@ -8,8 +8,12 @@
 //      "text":"..."}
 //   <prefix>/<station>/state      "online" (retained); "offline" (retained, also the last will)
 //
-// A name used in a topic level has '+', '#', '/' and control characters
-// replaced by '_' (an empty name becomes "_"); the payload keeps it as it is.
+// With batching on, one message holds the readings of one sensor in a short window:
+//     {"station":"line1","slot":2,"sensor":"Pump 2","run":"...","readings":[
+//      {"time":"...","seq":1042,"values":{"1":17}},{"time":"...","seq":1043,...}]}
+// "run" tells one run of the publisher from another (its start time and a
+// random part): a reading is known by station, sensor, run and seq.
+// Topics: topic_mapping.h.
 #pragma once
 
 #include <array>
@@ -17,21 +21,25 @@
 #include <cstdint>
 #include <string>
 
-// A name made safe for one topic level, as valid UTF-8.
-std::string TopicSafe(const std::string& name);
-// <prefix>/<station>/<level>, the prefix left out when empty; station and level made safe.
-std::string StationTopic(const std::string& prefix, const std::string& station,
-                         const std::string& level);
 // The time in ISO 8601 with milliseconds and the local offset from UTC.
 std::string IsoTime(std::chrono::system_clock::time_point time);
 // A JSON string literal of the text (invalid UTF-8 replaced).
 std::string JsonString(const std::string& text);
 
-// channels[n - 1] true: channel n is in "values".
+// channels[n - 1] true: channel n is in "values"; none true: every channel is.
 std::string ReadingPayload(const std::string& station, int slot, const std::string& sensor,
                            std::chrono::system_clock::time_point time, std::uint64_t seq,
                            const std::array<std::int16_t, 16>& values,
+                           const std::array<bool, 16>& channels, const std::string& run);
+// One reading of a batch: {"time":...,"seq":...,"values":{...}}.
+std::string BatchedReading(std::chrono::system_clock::time_point time, std::uint64_t seq,
+                           const std::array<std::int16_t, 16>& values,
                            const std::array<bool, 16>& channels);
+// A batch: readings holds BatchedReading texts separated by commas.
+std::string BatchPayload(const std::string& station, int slot, const std::string& sensor,
+                         const std::string& run, const std::string& readings);
+// A run id: the time in UTC and eight random hexadecimal digits, "20261217T173512Z-3fa9c1d0".
+std::string NewRunId(std::chrono::system_clock::time_point now);
 // slot 0: an event of the station, without "slot" and "sensor".
 std::string EventPayload(const std::string& station, std::chrono::system_clock::time_point time,
                          const std::string& event, int slot, const std::string& sensor,

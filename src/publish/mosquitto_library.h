@@ -16,6 +16,8 @@
     X(mosquitto_disconnect_callback_set)                                                           \
     X(mosquitto_publish_callback_set)                                                              \
     X(mosquitto_log_callback_set)                                                                  \
+    X(mosquitto_message_callback_set)                                                              \
+    X(mosquitto_subscribe)                                                                         \
     X(mosquitto_max_inflight_messages_set)                                                         \
     X(mosquitto_username_pw_set)                                                                   \
     X(mosquitto_will_set)                                                                          \

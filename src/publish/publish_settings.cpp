@@ -4,6 +4,7 @@
 #include "core/ini/ini_store.h"
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
+#include "publish/topic_mapping.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -75,10 +77,20 @@ bool LoadPublishSettings(const std::string& path, PublishSettings& settings, std
         return false;
     };
     int enabled = settings.enabled ? 1 : 0;
+    int batching = settings.batching ? 1 : 0;
     if (!number("Enabled", enabled) || !number("QoS", settings.qos) ||
-        !number("QueueLimit", settings.queueLimit))
+        !number("QueueLimit", settings.queueLimit) || !number("Batching", batching) ||
+        !number("BatchMs", settings.batchMs) || !number("BatchReadings", settings.batchReadings))
         return false;
+    for (const auto& [key, value] : {std::pair{"Enabled", enabled}, {"Batching", batching}}) {
+        if (value != 0 && value != 1) {
+            error = std::string("The publishing settings ") + path + ": " + key +
+                    " must be 0 or 1, not " + std::to_string(value);
+            return false;
+        }
+    }
     settings.enabled = enabled == 1;
+    settings.batching = batching == 1;
     text("BrokerUrl", settings.brokerUrl);
     text("ClientId", settings.clientId);
     text("UserName", settings.userName);
@@ -120,6 +132,9 @@ bool SavePublishSettings(const std::string& path, const PublishSettings& s, std:
     putNumber("QoS", s.qos);
     putNumber("QueueLimit", s.queueLimit);
     put("QueueDirectory", s.queueDirectory);
+    putNumber("Batching", s.batching ? 1 : 0);
+    putNumber("BatchMs", s.batchMs);
+    putNumber("BatchReadings", s.batchReadings);
 
     QSaveFile file(QString::fromStdString(path));
     // The mode is set before a byte is written: the password is never in a
@@ -136,28 +151,53 @@ bool SavePublishSettings(const std::string& path, const PublishSettings& s, std:
     return true;
 }
 
+std::string MaskedUrl(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = url.find_first_of("/?#", start);
+    const std::size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < start)
+        return url;
+    return url.substr(0, start) + "***" + url.substr(at);
+}
+
 bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string& error)
 {
+    const std::string shown = MaskedUrl(url);
+    if (shown != url) {
+        error = "The broker URL can not hold a user name or password (" + shown +
+                "); they belong in the publishing settings, which only their owner can read.";
+        return false;
+    }
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != "mqtt" && scheme != "mqtts") || parsed.host().isEmpty()) {
-        error = "The broker URL must read mqtt://HOST:PORT or mqtts://HOST:PORT: " + url;
+        error = "The broker URL must read mqtt://HOST:PORT/PREFIX or mqtts://HOST:PORT/PREFIX: " +
+                shown;
         return false;
     }
-    if (!parsed.userName().isEmpty() || !parsed.password().isEmpty()) {
-        error = "The broker URL can not hold a user name or password; they belong in the "
-                "publishing settings, which only their owner can read.";
+    if (parsed.hasQuery() || parsed.hasFragment()) {
+        error = "The broker URL can not hold a query (?) or a fragment (#): " + shown;
         return false;
     }
     address.tls = scheme == "mqtts";
     address.host = parsed.host().toStdString();
     address.port = parsed.port(address.tls ? 8883 : 1883);
-    QString path = parsed.path();
-    while (path.startsWith('/'))
+    if (address.port < 1 || address.port > 65535) {
+        error = "The broker port must be 1 to 65535: " + shown;
+        return false;
+    }
+    QString path = parsed.path(QUrl::FullyDecoded);
+    if (path.startsWith('/'))
         path.remove(0, 1);
     while (path.endsWith('/'))
         path.chop(1);
     address.prefix = path.toStdString();
+    if (address.prefix.find('\0') != std::string::npos) {
+        error = "The topic prefix can not hold a NUL character (%00): " + shown;
+        return false;
+    }
     return true;
 }
 
@@ -173,8 +213,11 @@ bool CheckPublishSettings(const PublishSettings& s, std::string& error)
     BrokerAddress address;
     if (!ParseBrokerUrl(s.brokerUrl, address, error))
         return false;
-    if (s.topicPrefix.find_first_of("+#") != std::string::npos) {
-        error = "The topic prefix can not hold + or #: " + s.topicPrefix;
+    if (!CheckTopicPrefix(s.topicPrefix, error))
+        return false;
+    if (s.batching &&
+        (s.batchMs < 1 || s.batchMs > 10000 || s.batchReadings < 1 || s.batchReadings > 10000)) {
+        error = "The batch window must be 1 to 10000 ms and 1 to 10000 readings.";
         return false;
     }
     if (s.qos < 0 || s.qos > 2) {
@@ -201,7 +244,9 @@ std::string StationName(const PublishSettings& settings)
     return host.empty() ? std::string("station") : host;
 }
 
-std::string ClientId(const PublishSettings& settings)
+std::string ClientId(const PublishSettings& settings, const std::string& randomPart)
 {
-    return settings.clientId.empty() ? "quarvel-" + StationName(settings) : settings.clientId;
+    if (!settings.clientId.empty())
+        return settings.clientId;
+    return "quarvel-" + TopicLevel(StationName(settings)) + "-" + randomPart;
 }

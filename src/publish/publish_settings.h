@@ -18,6 +18,9 @@ struct PublishSettings {
     int qos = 1;                // 0, 1 or 2
     int queueLimit = 200000;    // messages waiting on disk; beyond it the oldest are dropped
     std::string queueDirectory; // empty: PublishQueue in the program directory
+    bool batching = false;      // the readings of a sensor in a window as one message
+    int batchMs = 100;          // the window: at most this long ...
+    int batchReadings = 100;    // ... and at most this many readings
 };
 
 inline constexpr const char* kPublishSettingsFile = "Publishing.cfg";
@@ -44,8 +47,11 @@ struct BrokerAddress {
     std::string prefix; // the URL's path without its leading '/', if any
 };
 // mqtt://HOST[:PORT][/PREFIX] or mqtts://...; a user name or password in the
-// URL is refused (a command line is visible to every user of the machine).
+// URL is refused (a command line is visible to every user of the machine), so
+// are a query, a fragment and port 0. The error never holds the user info.
 bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string& error);
+// The URL as messages show it: a user name and password replaced by "***".
+std::string MaskedUrl(const std::string& url);
 // The URL without a path, as status texts show it.
 std::string BrokerUrlText(const BrokerAddress& address);
 
@@ -53,5 +59,7 @@ std::string BrokerUrlText(const BrokerAddress& address);
 bool CheckPublishSettings(const PublishSettings& settings, std::string& error);
 // The station name in force: the setting, or the host name.
 std::string StationName(const PublishSettings& settings);
-// The client id in force: the setting, or "quarvel-" and the station.
-std::string ClientId(const PublishSettings& settings);
+// The client id in force: the setting, or "quarvel-", the station's topic
+// level and the random part given (one per publisher run, so that two
+// programs with one station name do not take each other's connection).
+std::string ClientId(const PublishSettings& settings, const std::string& randomPart);

@@ -1,55 +1,20 @@
 #include "publish/publisher.h"
 
 #include "core/output/run_record.h"
-#include "core/runtime/runtime.h"
 #include "publish/message_format.h"
-
 #include "publish/mosquitto_library.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <thread>
+#include "publish/topic_mapping.h"
 
 namespace {
 
-constexpr std::size_t kWindow = 100; // messages sent and not yet acknowledged
-constexpr int kKeepAliveSeconds = 30;
-constexpr auto kConnectTimeout = std::chrono::seconds(10);
-constexpr auto kFirstRetry = std::chrono::milliseconds(500);
-constexpr auto kLongestRetry = std::chrono::milliseconds(8000);
-constexpr int kServiceIntervalMs = 20;
-constexpr auto kCatchUpInterval = std::chrono::milliseconds(5);
-
-// The library's functions; a publisher reaches them only once start() found it.
-const MosquittoLibrary& Mq()
-{
-    return *Mosquitto();
-}
-
-std::string ErrorText(int rc)
-{
-    if (rc == MOSQ_ERR_ERRNO)
-        return std::strerror(errno);
-    return Mq().mosquitto_strerror(rc);
-}
-
-std::string RefusalText(int rc)
-{
-    std::string text =
-        std::string("the broker refused the connection: ") + Mq().mosquitto_connack_string(rc);
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (rc == 4 || rc == 5)
-        text += " (check the user name and password)";
-    return text;
-}
+constexpr int kReportIntervalMs = 20;
+constexpr auto kStopPatience = std::chrono::seconds(2);
 
 } // namespace
 
 Publisher::Publisher(const RunRecord& run) : run_(run)
 {
-    timer_.setInterval(kServiceIntervalMs);
+    timer_.setInterval(kReportIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { service(); });
 }
 
@@ -63,8 +28,9 @@ bool Publisher::start(const PublishSettings& settings, std::string& error)
     stop(0);
     if (!settings.enabled)
         return true;
+    BrokerAddress address;
     if (!CheckPublishSettings(settings, error) ||
-        !ParseBrokerUrl(settings.brokerUrl, address_, error))
+        !ParseBrokerUrl(settings.brokerUrl, address, error))
         return false;
     if (Mosquitto() == nullptr) {
         error = std::string("the MQTT library ") + kMosquittoLibraryName + " cannot be loaded";
@@ -72,337 +38,163 @@ bool Publisher::start(const PublishSettings& settings, std::string& error)
     }
     settings_ = settings;
     station_ = StationName(settings);
-    const std::string base =
-        settings.queueDirectory.empty() ? ProgramFilePath("PublishQueue") : settings.queueDirectory;
-    if (!queue_.open(base + "/" + TopicSafe(station_),
-                     static_cast<std::size_t>(settings.queueLimit), error))
+    auto worker = std::make_shared<PublisherWorker>(settings, address,
+                                                    NewRunId(std::chrono::system_clock::now()));
+    if (!worker->openQueue(error))
         return false;
-    connected_ = false;
-    lastError_.clear();
-    reported_.clear();
-    backoff_ = kFirstRetry;
-    nextAttempt_ = std::chrono::steady_clock::now();
-    nextToSend_ = queue_.firstId();
-    droppedInEpisode_ = queue_.takeDropped();
+    worker_ = std::move(worker);
+    cycleRunning_ = false;
+    beforeCycle_.clear();
+    sensorLost_ = {};
+    handNames();
+    thread_ = std::thread([worker = worker_] { worker->run(); });
     timer_.start();
-    if (queue_.size() > 0)
-        tell("Publishing: " + std::to_string(queue_.size()) + " queued messages from before");
+    service();
     return true;
 }
 
 void Publisher::stop(int drainMs)
 {
-    if (!queue_.isOpen())
+    if (!worker_)
         return;
     timer_.stop();
-    reportDropped();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(drainMs);
-    while (std::chrono::steady_clock::now() < deadline && queue_.size() > 0) {
-        service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (PublisherItem& item : beforeCycle_)
+        put(std::move(item));
+    beforeCycle_.clear();
+    handNames();
+    const auto now = std::chrono::steady_clock::now();
+    worker_->requestStop(now + std::chrono::milliseconds(drainMs));
+    if (worker_->waitFinished(now + std::chrono::milliseconds(drainMs) + kStopPatience)) {
+        thread_.join();
+    } else {
+        // Held up in a name lookup or a connect: the queue is closed here, and
+        // the thread ends on its own once the call returns.
+        worker_->giveUp();
+        thread_.detach();
     }
-    if (client_ && connected_) {
-        const std::string topic = StationTopic(settings_.topicPrefix, station_, "state");
-        Mq().mosquitto_publish(client_, nullptr, topic.c_str(), 7, "offline", 1, true);
-        Mq().mosquitto_disconnect(client_);
-        for (int i = 0; i < 10 && Mq().mosquitto_want_write(client_); ++i)
-            Mq().mosquitto_loop(client_, 10, 1);
-    }
-    if (client_)
-        Mq().mosquitto_destroy(client_);
-    client_ = nullptr;
-    connected_ = false;
-    inFlight_.clear();
-    if (queue_.size() > 0)
-        tell("Publishing: " + std::to_string(queue_.size()) +
-             " messages wait in the queue for the next start");
-    queue_.close();
-}
-
-PublisherStatus Publisher::status() const
-{
-    PublisherStatus status;
-    status.enabled = queue_.isOpen();
-    status.connected = connected_;
-    status.queued = queue_.size();
-    status.broker = BrokerUrlText(address_);
-    status.lastError = lastError_;
-    return status;
-}
-
-void Publisher::connectNow()
-{
-    lostReason_.clear();
-    tlsError_.clear();
-    lost_ = false;
-    attemptStarted_ = std::chrono::steady_clock::now();
-    client_ = Mq().mosquitto_new(ClientId(settings_).c_str(), true, this);
-    if (!client_) {
-        dropConnection("the MQTT client could not be made");
-        return;
-    }
-    Mq().mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    Mq().mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int rc) {
-        static_cast<Publisher*>(self)->connected(rc);
-    });
-    Mq().mosquitto_disconnect_callback_set(client_, [](mosquitto*, void* self, int rc) {
-        static_cast<Publisher*>(self)->disconnected(rc);
-    });
-    Mq().mosquitto_publish_callback_set(client_, [](mosquitto*, void* self, int mid) {
-        static_cast<Publisher*>(self)->acknowledged(mid);
-    });
-    Mq().mosquitto_log_callback_set(client_,
-                                    [](mosquitto*, void* self, int level, const char* text) {
-                                        static_cast<Publisher*>(self)->logged(level, text);
-                                    });
-    Mq().mosquitto_max_inflight_messages_set(client_, static_cast<unsigned int>(kWindow));
-    if (!settings_.userName.empty())
-        Mq().mosquitto_username_pw_set(client_, settings_.userName.c_str(),
-                                       settings_.password.empty() ? nullptr
-                                                                  : settings_.password.c_str());
-    const std::string stateTopic = StationTopic(settings_.topicPrefix, station_, "state");
-    Mq().mosquitto_will_set(client_, stateTopic.c_str(), 7, "offline", 1, true);
-    if (address_.tls) {
-        int rc = MOSQ_ERR_SUCCESS;
-        if (settings_.caFile.empty()) {
-            Mq().mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-            rc = Mq().mosquitto_tls_set(client_, nullptr, "/etc/ssl/certs", nullptr, nullptr,
-                                        nullptr);
-        } else {
-            rc = Mq().mosquitto_tls_set(client_, settings_.caFile.c_str(), nullptr, nullptr,
-                                        nullptr, nullptr);
-        }
-        if (rc != MOSQ_ERR_SUCCESS) {
-            dropConnection("TLS can not be set up: " + ErrorText(rc));
-            return;
-        }
-    }
-    const int rc = Mq().mosquitto_connect_async(client_, address_.host.c_str(), address_.port,
-                                                kKeepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS)
-        dropConnection(tlsError_.empty() ? ErrorText(rc) : "TLS: " + tlsError_);
-}
-
-void Publisher::dropConnection(const std::string& reason)
-{
-    if (client_)
-        Mq().mosquitto_destroy(client_);
-    client_ = nullptr;
-    connected_ = false;
-    lost_ = false;
-    inFlight_.clear();
-    nextToSend_ = queue_.firstId();
-    lastError_ = reason;
-    nextAttempt_ = std::chrono::steady_clock::now() + backoff_;
-    backoff_ = std::min(backoff_ * 2, kLongestRetry);
-    reportStatusChange();
+    service();
+    worker_.reset();
 }
 
 void Publisher::service()
 {
-    if (!queue_.isOpen())
+    if (!worker_)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    lastService_ = now;
-    if (!client_ && now >= nextAttempt_)
-        connectNow();
-    if (client_) {
-        const int rc = Mq().mosquitto_loop(client_, 0, 1);
-        if (rc != MOSQ_ERR_SUCCESS && !lost_) {
-            lost_ = true;
-            lostReason_ = ErrorText(rc);
-        }
-        if (!connected_ && !lost_ && now - attemptStarted_ > kConnectTimeout) {
-            lost_ = true;
-            lostReason_ = "no answer from the broker";
-        }
-        if (lost_) {
-            std::string reason = lostReason_;
-            if (!tlsError_.empty() && reason.find("refused") == std::string::npos)
-                reason = tlsError_.find("certificate verify failed") != std::string::npos
-                             ? "the broker's certificate is not trusted (check the CA file)"
-                             : "TLS: " + tlsError_;
-            dropConnection(reason.empty() ? std::string("connection lost") : reason);
-        } else if (connected_) {
-            sendWaiting();
-        }
-    }
-    queue_.saveState(false);
+    for (const std::string& text : worker_->takeReports())
+        if (report_)
+            report_(text);
 }
 
-void Publisher::sendWaiting()
+PublisherStatus Publisher::status() const
 {
-    nextToSend_ = std::max(nextToSend_, queue_.firstId());
-    while (inFlight_.size() < kWindow && nextToSend_ < queue_.endId()) {
-        const DiskQueue::Entry* entry = queue_.find(nextToSend_);
-        int mid = 0;
-        const int rc = Mq().mosquitto_publish(client_, &mid, entry->topic.c_str(),
-                                              static_cast<int>(entry->payload.size()),
-                                              entry->payload.data(), settings_.qos, false);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            lost_ = true;
-            lostReason_ = ErrorText(rc);
-            return;
-        }
-        // QoS 0 is never acknowledged: it is done once handed over.
-        if (settings_.qos == 0)
-            queue_.acknowledge(nextToSend_);
-        else
-            inFlight_[mid] = nextToSend_;
-        ++nextToSend_;
-    }
+    return worker_ ? worker_->status() : PublisherStatus{};
 }
 
-void Publisher::connected(int rc)
-{
-    if (rc != 0) {
-        lost_ = true;
-        lostReason_ = RefusalText(rc);
-        tlsError_.clear();
-        return;
-    }
-    connected_ = true;
-    backoff_ = kFirstRetry;
-    lastError_.clear();
-    const std::string topic = StationTopic(settings_.topicPrefix, station_, "state");
-    Mq().mosquitto_publish(client_, nullptr, topic.c_str(), 6, "online", 1, true);
-    nextToSend_ = queue_.firstId();
-    reportStatusChange();
-    reportDropped();
-}
-
-void Publisher::disconnected(int rc)
-{
-    if (!lost_) {
-        lost_ = true;
-        lostReason_ = rc == 0 ? "disconnected" : "connection lost";
-    }
-}
-
-void Publisher::acknowledged(int mid)
-{
-    const auto it = inFlight_.find(mid);
-    if (it == inFlight_.end())
-        return;
-    queue_.acknowledge(it->second);
-    inFlight_.erase(it);
-}
-
-void Publisher::logged(int level, const char* text)
-{
-    if (level == MOSQ_LOG_ERR && text && std::strstr(text, "OpenSSL") != nullptr) {
-        std::string t = text;
-        // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
-        const std::size_t last = t.rfind(':');
-        tlsError_ = last == std::string::npos ? t : t.substr(last + 1);
-    }
-}
-
-void Publisher::tell(const std::string& text)
-{
-    if (report_)
-        report_(text);
-}
-
-void Publisher::reportStatusChange()
-{
-    const std::string key = connected_ ? "connected to " + BrokerUrlText(address_)
-                                       : "not connected (" + lastError_ + ")";
-    if (key == reported_)
-        return;
-    reported_ = key;
-    tell("Publishing: " + key + ", " + std::to_string(queue_.size()) + " queued");
-}
-
-void Publisher::reportDropped()
-{
-    droppedInEpisode_ += queue_.takeDropped();
-    if (droppedInEpisode_ == 0)
-        return;
-    const std::string text = std::to_string(droppedInEpisode_) +
-                             " oldest queued messages were dropped: the queue was full (limit " +
-                             std::to_string(settings_.queueLimit) + ")";
-    droppedInEpisode_ = 0;
-    tell("Publishing: " + text);
-    publishEvent("messages dropped", 0, text);
-    droppedInEpisode_ += queue_.takeDropped(); // the event itself may push one out
-}
-
-void Publisher::enqueue(const std::string& topic, const std::string& payload)
-{
-    queue_.push(topic, payload);
-    if (const std::uint64_t dropped = queue_.takeDropped(); dropped > 0) {
-        if (droppedInEpisode_ == 0)
-            tell("Publishing: the queue is full (limit " + std::to_string(settings_.queueLimit) +
-                 "); the oldest messages are dropped");
-        droppedInEpisode_ += dropped;
-    }
-    if (queue_.writeError() != writeErrorTold_) {
-        writeErrorTold_ = queue_.writeError();
-        tell(writeErrorTold_.empty()
-                 ? "Publishing: the queue file is written again"
-                 : "Publishing: " + writeErrorTold_ + "; messages wait in memory only");
-    }
-}
-
-std::string Publisher::sensorName(int slot) const
+std::string Publisher::sensorTopic(int slot) const
 {
     if (slot < 1 || slot > 8)
         return {};
-    return run_.sensorName[static_cast<std::size_t>(slot)];
+    return SensorTopic(settings_.topicPrefix, station_,
+                       run_.sensorName[static_cast<std::size_t>(slot)], slot);
+}
+
+std::string Publisher::topicClash(const std::array<bool, 9>& active) const
+{
+    if (!worker_)
+        return {};
+    return SensorTopicClash(run_.sensorName, active, settings_.topicPrefix, station_);
+}
+
+void Publisher::put(PublisherItem&& item)
+{
+    worker_->handOff().put(std::move(item));
+}
+
+// The names as the run record holds them now, for the readings that follow.
+void Publisher::handNames()
+{
+    auto names = std::make_shared<PublisherNames>();
+    names->names = run_.sensorName;
+    if (run_.saveData == 1)
+        for (std::size_t n = 0; n < names->channels.size(); ++n)
+            names->channels[n] = run_.dataSave[n + 1] == 1;
+    PublisherItem item;
+    item.kind = PublisherItem::Kind::Names;
+    item.names = std::move(names);
+    put(std::move(item));
 }
 
 void Publisher::publishEvent(const std::string& event, int slot, const std::string& text)
 {
-    if (!queue_.isOpen())
+    if (!worker_)
         return;
-    enqueue(StationTopic(settings_.topicPrefix, station_, "events"),
-            EventPayload(station_, std::chrono::system_clock::now(), event, slot, sensorName(slot),
-                         text));
+    PublisherItem item;
+    item.kind = PublisherItem::Kind::Event;
+    item.slot = slot;
+    item.time = std::chrono::system_clock::now();
+    item.event = event;
+    item.text = text;
+    put(std::move(item));
 }
 
 void Publisher::takeReading(const Reading& reading)
 {
-    if (!queue_.isOpen() || reading.slot < 1 || reading.slot > 8)
+    if (!worker_ || reading.slot < 1 || reading.slot > 8)
         return;
-    const std::string name = sensorName(reading.slot);
-    const std::string topic = StationTopic(settings_.topicPrefix, station_, name);
-    std::array<bool, 16> channels{};
-    const RunRecord& run = run_;
-    for (std::size_t n = 0; n < channels.size(); ++n)
-        channels[n] = run.dataSave[n + 1] == 1;
-    enqueue(topic, ReadingPayload(station_, reading.slot, name, reading.time,
-                                  queue_.nextSequence(topic), reading.values, channels));
+    PublisherItem item;
+    item.slot = reading.slot;
+    item.time = reading.time;
+    item.values = reading.values;
+    put(std::move(item));
 }
 
 void Publisher::takeLinkEvent(const LinkEvent& event)
 {
-    if (event.slot < 1 || event.slot > 8)
+    if (!worker_ || event.slot < 1 || event.slot > 8)
         return;
     bool& lost = sensorLost_[static_cast<std::size_t>(event.slot)];
+    const char* name = nullptr;
     if (event.kind == LinkEventKind::Lost && !lost) {
         lost = true;
-        publishEvent("sensor lost", event.slot, event.detail);
+        name = "sensor lost";
     } else if (event.kind == LinkEventKind::Connected) {
-        publishEvent(lost ? "sensor recovered" : "sensor connected", event.slot, event.detail);
+        name = lost ? "sensor recovered" : "sensor connected";
         lost = false;
     }
+    if (name == nullptr)
+        return;
+    PublisherItem item;
+    item.kind = PublisherItem::Kind::Event;
+    item.slot = event.slot;
+    item.time = std::chrono::system_clock::now();
+    item.event = name;
+    item.text = event.detail;
+    // The connection step comes before the run takes its sensor names: its
+    // events wait for them.
+    if (cycleRunning_)
+        put(std::move(item));
+    else
+        beforeCycle_.push_back(std::move(item));
 }
 
 void Publisher::cycleStarts()
 {
+    if (!worker_)
+        return;
     sensorLost_ = {};
+    cycleRunning_ = true;
+    handNames();
+    for (PublisherItem& item : beforeCycle_)
+        put(std::move(item));
+    beforeCycle_.clear();
     publishEvent("run started", 0, {});
 }
 
 void Publisher::catchUp(bool final)
 {
-    if (final)
+    if (final) {
         publishEvent("run stopped", 0, {});
-    // The cycle calls after every reading: the network is served every few
-    // milliseconds, which sends the readings of those passes together.
-    const auto now = std::chrono::steady_clock::now();
-    if (!final && now - lastService_ < kCatchUpInterval)
-        return;
+        cycleRunning_ = false;
+    }
     service();
 }

@@ -1,43 +1,34 @@
 // The publisher: a reading sink that sends every accepted reading to an MQTT
-// broker (message_format.h), with run start and stop and sensor loss and
-// recovery on the station's events topic and its online state retained (the
-// broker's last will says "offline").
+// broker (message_format.h, topic_mapping.h), with run start and stop and
+// sensor loss and recovery on the station's events topic and its online
+// state retained (the broker's last will says "offline").
 //
 // Store and forward: every message is queued on disk first (disk_queue.h) and
 // leaves the queue only when the broker has acknowledged it; while the broker
 // cannot be reached the messages wait there, also across a restart, and are
 // sent in order once it is back. After a lost connection the unacknowledged
 // ones are sent again (at least once: a subscriber finds duplicates and gaps
-// from the per-sensor sequence numbers).
+// from the per-sensor sequence numbers within a run id).
 //
-// Everything runs on the program's one thread: the sink never waits; the
-// network is served without blocking from catchUp and from a timer while no
-// cycle runs.
+// The sink only hands readings over (publisher_hand_off.h): formatting, the
+// disk queue, name lookup, connect, TLS and sending run on the publisher's
+// own thread (publisher_worker.h), so a broker, a network or a resolver that
+// does not answer never holds the acquisition. Reports (connection changes,
+// queue drops) come back to the owner's thread: from catchUp and a timer.
 #pragma once
 
 #include "core/readings/reading_sinks.h"
-#include "publish/disk_queue.h"
 #include "publish/publish_settings.h"
+#include "publish/publisher_worker.h"
 
 #include <QTimer>
 
 #include <array>
-#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-
-struct mosquitto;
-struct mosquitto_message;
-
-struct PublisherStatus {
-    bool enabled = false;
-    bool connected = false;
-    std::size_t queued = 0;
-    std::string broker;    // the URL without a path, e.g. mqtt://localhost:1883
-    std::string lastError; // why the last connection failed or ended; "" while none
-};
+#include <thread>
+#include <vector>
 
 // "Publishing off", "Publishing: connected to mqtt://h:1883, 0 queued",
 // "Publishing: not connected (not authorised ...), 120 queued".
@@ -54,21 +45,29 @@ public:
     Publisher(const Publisher&) = delete;
     Publisher& operator=(const Publisher&) = delete;
 
-    // Opens the queue and starts connecting; with publishing off, only closes.
-    // False with the reason when the settings or the queue folder cannot be used.
+    // Opens the queue and starts the publisher's thread; with publishing off,
+    // only stops. False with the reason when the settings or the queue folder
+    // cannot be used.
     bool start(const PublishSettings& settings, std::string& error);
     // Tries up to drainMs to deliver what waits, says "offline", disconnects
-    // and keeps the rest on disk for the next start.
+    // and keeps the rest on disk for the next start (and says how many).
+    // Waits at most drainMs and two seconds more.
     void stop(int drainMs);
-    bool running() const { return queue_.isOpen(); }
+    bool running() const { return worker_ != nullptr; }
 
-    // Runs the network without waiting: connects, sends, takes acknowledgements.
+    // Passes what the publisher's thread has to tell to the report function.
     void service();
 
     PublisherStatus status() const;
     // Told (with the status text or an event text) when the connection comes
     // or goes, when the last error changes and when the queue drops messages.
     void setReport(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+
+    // The topic of a sensor's readings in this run (topic_mapping.h).
+    std::string sensorTopic(int slot) const;
+    // Two active sensors of the run record that would share a topic: the
+    // refusal, or "".
+    std::string topicClash(const std::array<bool, 9>& active) const;
 
     // A station event on the events topic (queued like a reading).
     void publishEvent(const std::string& event, int slot, const std::string& text);
@@ -78,42 +77,17 @@ public:
     void cycleStarts() override;
     void catchUp(bool final) override;
 
-    // libmosquitto's callbacks (called inside service()).
-    void connected(int rc);
-    void disconnected(int rc);
-    void acknowledged(int mid);
-    void logged(int level, const char* text);
-
 private:
-    void connectNow();
-    void dropConnection(const std::string& reason);
-    void sendWaiting();
-    void reportDropped();
-    void enqueue(const std::string& topic, const std::string& payload);
-    void tell(const std::string& text);
-    void reportStatusChange();
-    std::string sensorName(int slot) const;
+    void handNames();
+    void put(PublisherItem&& item);
 
     PublishSettings settings_;
-    BrokerAddress address_;
     std::string station_;
-    DiskQueue queue_;
-    mosquitto* client_ = nullptr;
-    bool connected_ = false;
-    bool lost_ = false;
-    std::string lastError_;
-    std::string lostReason_; // why the connection ends, from a callback
-    std::string tlsError_;
-    std::string writeErrorTold_;
-    std::string reported_;
-    std::map<int, std::uint64_t> inFlight_; // message id -> queue id
-    std::uint64_t nextToSend_ = 0;
-    std::chrono::steady_clock::time_point nextAttempt_{};
-    std::chrono::steady_clock::time_point attemptStarted_{};
-    std::chrono::steady_clock::time_point lastService_{};
-    std::chrono::milliseconds backoff_{500};
-    std::uint64_t droppedInEpisode_ = 0;
+    std::shared_ptr<PublisherWorker> worker_;
+    std::thread thread_;
     std::array<bool, 9> sensorLost_{};
+    bool cycleRunning_ = false;
+    std::vector<PublisherItem> beforeCycle_; // sensor connected events, told with their names
     std::function<void(const std::string&)> report_;
     const RunRecord& run_;
     QTimer timer_;

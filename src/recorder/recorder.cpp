@@ -149,6 +149,8 @@ int RunRecorder(const std::vector<std::string>& arguments)
         sinks.attach(publisher);
     if (code == 0)
         code = PrepareRun(session, record, options, events, reconnector);
+    if (code == 0)
+        code = CheckRecorderTopics(session, publisher, log);
     if (code == 0 && !stopRequested) {
         RunState& run = session.run();
         log.log(RunDescription(run));

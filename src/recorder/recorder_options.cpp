@@ -70,6 +70,10 @@ bool ParseRecorderOptions(const std::vector<std::string>& arguments, RecorderOpt
         } else if (name == "--publish") {
             if (!value(options.publishUrl))
                 return false;
+            if (options.publishUrl.empty()) {
+                error = "--publish needs a broker URL: mqtt://HOST:PORT/PREFIX";
+                return false;
+            }
         } else if (name == "--station") {
             if (!value(options.station))
                 return false;

@@ -1,6 +1,7 @@
 #include "recorder/recorder_publishing.h"
 
 #include "acquisition/events/event_log.h"
+#include "acquisition/session.h"
 #include "recorder/exit_codes.h"
 
 bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths& paths,
@@ -24,6 +25,18 @@ bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths
     if (!options.station.empty())
         settings.station = options.station;
     return true;
+}
+
+int CheckRecorderTopics(AcquisitionSession& session, const Publisher& publisher, EventLog& log)
+{
+    std::array<bool, 9> active{};
+    for (int s = 1; s <= 8; ++s)
+        active[static_cast<std::size_t>(s)] = session.slot(s).active == 1;
+    const std::string clash = publisher.topicClash(active);
+    if (clash.empty())
+        return 0;
+    log.log("Publishing can not start: " + clash);
+    return kExitPublishing;
 }
 
 int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,

@@ -19,3 +19,8 @@ bool RecorderPublishSettings(const RecorderOptions& options, const RecorderPaths
 class EventLog;
 [[nodiscard]] int StartRecorderPublisher(const RecorderOptions& options, const RecorderPaths& paths,
                                          Publisher& publisher, EventLog& log);
+// Once the run has its sensor names: two sensors that would publish to one
+// topic refuse the run (kExitPublishing, the reason written as an event).
+class AcquisitionSession;
+[[nodiscard]] int CheckRecorderTopics(AcquisitionSession& session, const Publisher& publisher,
+                                      EventLog& log);

@@ -182,6 +182,11 @@ int PrepareOutputFiles(AcquisitionSession& session, EventLog& log, const ConfigR
     case OutputPlan::PathShared:
     case OutputPlan::GivenUp: return kExitOutputRefused;
     }
+    // No file to name, but the sensors keep their names (the publisher's topics).
+    if (session.record().saveData != 1)
+        for (int s = 1; s <= kSensorSlots; ++s)
+            if (session.slot(s).active == 1)
+                session.record().sensorName[Index(s)] = settings.sensorNames[Index(s)];
     std::string failed;
     std::string reason;
     if (!MakeOutputFiles(session, existing, &log, failed, &reason)) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 std::vector<std::string> Payloads(const DiskQueue& queue)
@@ -146,6 +150,37 @@ TEST(DiskQueue, aFolderServesOneProgramAtATime)
     DiskQueue second;
     EXPECT_FALSE(second.open(dir.path(), 10, error));
     EXPECT_NE(error.find("in use by another program"), std::string::npos) << error;
+}
+
+// Texts that say what is wrong: a folder the program can not write in is not
+// "in use by another program", and a file that can not grow says why.
+TEST(DiskQueue, aFolderOrFileThatCanNotBeWrittenIsToldPrecisely)
+{
+    std::string error;
+    DiskQueue unwritable;
+    EXPECT_FALSE(unwritable.open("/proc/self", 10, error));
+    EXPECT_NE(error.find("Can not write in the publishing queue folder /proc/self: "),
+              std::string::npos)
+        << error;
+
+    TemporaryDirectory dir;
+    DiskQueue queue;
+    ASSERT_TRUE(queue.open(dir.path(), 10, error)) << error;
+    // The file may not grow: as a full disk, but for this process alone.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    queue.push("t", std::string(200, 'x'));
+    const std::string failure = queue.writeError();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(failure.find(": File too large"), std::string::npos) << failure;
+    EXPECT_EQ(queue.size(), 1u) << "the message waits in memory";
+    queue.push("t", "{}");
+    EXPECT_EQ(queue.writeError(), "") << "written again once the file takes lines";
 }
 
 } // namespace

@@ -12,13 +12,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <set>
 
 namespace {
@@ -40,18 +43,24 @@ Delivery Delivered(const std::vector<MqttMessage>& messages, const std::string& 
     for (const MqttMessage& m : messages) {
         if (m.topic != topic)
             continue;
-        const QJsonObject o =
+        const QJsonObject message =
             QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
-        const auto seq = static_cast<std::uint64_t>(o.value("seq").toInteger());
-        std::string row;
-        for (const char* channel : {"1", "3", "16"})
-            row += std::to_string(o.value("values").toObject().value(channel).toInt()) + "\t";
-        if (seq <= highest && bySeq.count(seq) == 0 && d.problem.empty())
-            d.problem = "seq " + std::to_string(seq) + " after " + std::to_string(highest);
-        if (bySeq.count(seq) != 0 && bySeq[seq] != row && d.problem.empty())
-            d.problem = "seq " + std::to_string(seq) + " twice with other values";
-        bySeq[seq] = row;
-        highest = std::max(highest, seq);
+        QJsonArray readings = message.value("readings").toArray(); // a batch
+        if (!message.contains("readings"))
+            readings.append(message);
+        for (const QJsonValue& reading : readings) {
+            const QJsonObject o = reading.toObject();
+            const auto seq = static_cast<std::uint64_t>(o.value("seq").toInteger());
+            std::string row;
+            for (const char* channel : {"1", "3", "16"})
+                row += std::to_string(o.value("values").toObject().value(channel).toInt()) + "\t";
+            if (seq <= highest && bySeq.count(seq) == 0 && d.problem.empty())
+                d.problem = "seq " + std::to_string(seq) + " after " + std::to_string(highest);
+            if (bySeq.count(seq) != 0 && bySeq[seq] != row && d.problem.empty())
+                d.problem = "seq " + std::to_string(seq) + " twice with other values";
+            bySeq[seq] = row;
+            highest = std::max(highest, seq);
+        }
     }
     std::uint64_t expected = 1;
     for (const auto& [seq, row] : bySeq) {
@@ -197,6 +206,25 @@ TEST_F(PublishBrokerTest, everyReadingArrivesInOrderAndEqualsTheOutputFileRows)
         [](const std::vector<MqttMessage>& m) { return !m.empty() && m.back().retained; }, 5000));
 }
 
+// Batching on: the readings of a sensor come in few messages, each holding an
+// array, and together they equal the output file rows.
+TEST_F(PublishBrokerTest, batchedReadingsEqualTheOutputFileRows)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-batch");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    RecorderProcess recorder(plainArguments(prepare("batch", "Batching = 1\n"), "batch"));
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+    QThread::msleep(2000);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    expectEveryRowDelivered(subscriber, "batch", "batch");
+    const auto m = subscriber.messages();
+    const auto batches = std::count_if(
+        m.begin(), m.end(), [](const MqttMessage& x) { return x.topic == "test/batch/Sensor 1"; });
+    EXPECT_LT(static_cast<std::size_t>(batches), fileRows("batch", 1).size() / 5)
+        << "the readings of 100 ms go together";
+}
+
 // The broker stopped for 10 s in the middle of a stream and started again:
 // nothing is lost, and the recorder tells both changes as events.
 TEST_F(PublishBrokerTest, aBrokerAwayForTenSecondsLosesNothing)
@@ -217,6 +245,8 @@ TEST_F(PublishBrokerTest, aBrokerAwayForTenSecondsLosesNothing)
     EXPECT_NE(events.find("connected to", events.find("Publishing: not connected")),
               std::string::npos)
         << events;
+    EXPECT_EQ(events.find("another program"), std::string::npos)
+        << "its own state, kept by the broker, is not another program's";
     expectEveryRowDelivered(subscriber, "b", "b");
 }
 
@@ -269,7 +299,8 @@ TEST_F(PublishBrokerTest, aRefusedPasswordOrAnUntrustedCertificateLosesNothing)
         {"pw", broker_.value("CA_FILE"), "wrong-" + password,
          "not authorised (check the user name and password)"},
         {"ca", broker_.value("OTHER_CA_FILE"), password,
-         "the broker's certificate is not trusted (check the CA file)"},
+         "the broker's certificate is not trusted, or it is not made out to 127.0.0.1 (check the "
+         "CA file and the host name)"},
     };
     MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-refused");
     ASSERT_TRUE(subscriber.waitSubscribed());
@@ -282,7 +313,7 @@ TEST_F(PublishBrokerTest, aRefusedPasswordOrAnUntrustedCertificateLosesNothing)
             RecorderProcess refused(arguments);
             ASSERT_TRUE(refused.waitForError("Recording started")) << refused.errors();
             EXPECT_TRUE(refused.waitForError(c.event)) << refused.errors();
-            QThread::msleep(1000);
+            QThread::msleep(2500);
             refused.terminate();
             ASSERT_TRUE(refused.finish(20000));
             EXPECT_EQ(refused.exitCode(), kExitDone) << refused.errors();
@@ -291,6 +322,11 @@ TEST_F(PublishBrokerTest, aRefusedPasswordOrAnUntrustedCertificateLosesNothing)
                 << refused.errors();
             EXPECT_EQ(refused.errors().find(password), std::string::npos)
                 << "the password is never written";
+            // One text, however often the connection is tried again.
+            const std::string& errors = refused.errors();
+            const std::size_t first = errors.find("Publishing: not connected");
+            EXPECT_EQ(errors.find("Publishing: not connected", first + 1), std::string::npos)
+                << errors;
         }
         // Nothing arrived; after mending the settings, everything does.
         EXPECT_EQ(Delivered(subscriber.messages(), std::string("test/") + c.station + "/Sensor 1")
@@ -346,6 +382,207 @@ TEST_F(PublishBrokerTest, aFullQueueDropsTheOldestAndAnEventSaysHowMany)
     EXPECT_TRUE(text.endsWith("oldest queued messages were dropped: the queue was full (limit 40)"))
         << dropped;
     EXPECT_GT(text.section(' ', 0, 0).toInt(), 0) << dropped;
+}
+
+// Readings of one run, known by (run, seq), as a subscriber de-duplicates them.
+std::set<std::pair<std::string, std::uint64_t>> RunSequences(const std::vector<MqttMessage>& m,
+                                                             const std::string& topic)
+{
+    std::set<std::pair<std::string, std::uint64_t>> seen;
+    for (const MqttMessage& x : m) {
+        if (x.topic != topic)
+            continue;
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(x.payload)).object();
+        seen.insert({o.value("run").toString().toStdString(),
+                     static_cast<std::uint64_t>(o.value("seq").toInteger())});
+    }
+    return seen;
+}
+
+// Two recorders started with one station name: each keeps its connection (its
+// own client id), the second is told that another program publishes as the
+// station, and a subscriber keeping (run, seq) has every row of both.
+TEST_F(PublishBrokerTest, aSecondRecorderWithTheSameStationIsToldAndNothingIsMixedUp)
+{
+    SensorSim other{{"--signal", "counter", "--rate", "100", "--tcp", "0", "--tcp", "0"}};
+    ASSERT_TRUE(other.isReady());
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-twins");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    const QString first = prepare("twin1", "");
+    RecorderProcess one(plainArguments(first, "twin"));
+    ASSERT_TRUE(one.waitForError("Publishing: connected to")) << one.errors();
+    for (int slot = 1; slot <= 2; ++slot)
+        record_.sensors[std::size_t(slot - 1)].portNumber = std::to_string(other.tcpPort(slot));
+    const std::string dir = base_.file("twin2");
+    QDir().mkpath(QString::fromStdString(dir + "/out"));
+    WriteComPorts(dir, 99, "/dev/null");
+    WriteFileBytes(dir + "/Publishing.cfg",
+                   "[PUBLISHING]\nQueueDirectory = \"" + dir + "/queue\"\n");
+    record_.output.directory = dir + "/out";
+    ASSERT_EQ(SaveConfigRecordToFile(record_, dir + "/station.cfg"), 0);
+    RecorderProcess two(plainArguments(QString::fromStdString(dir + "/station.cfg"), "twin"));
+    EXPECT_TRUE(two.waitForError("another program publishes as station \"twin\"")) << two.errors();
+    QThread::msleep(3000);
+    one.terminate();
+    two.terminate();
+    ASSERT_TRUE(one.finish());
+    ASSERT_TRUE(two.finish());
+    const std::size_t rows = fileRows("twin1", 1).size() + fileRows("twin2", 1).size();
+    const std::string topic = "test/twin/Sensor 1";
+    subscriber.waitForMessages(
+        [&](const std::vector<MqttMessage>& m) { return RunSequences(m, topic).size() >= rows; },
+        20000);
+    EXPECT_EQ(RunSequences(subscriber.messages(), topic).size(), rows);
+    EXPECT_EQ(one.errors().find("connection lost"), std::string::npos) << one.errors();
+}
+
+// A user name and password in --publish: refused, and neither appears on
+// standard error or in the events file.
+TEST_F(PublishBrokerTest, credentialsInTheUrlAreRefusedAndNeverShown)
+{
+    const QString config = prepare("cred", "");
+    const std::string events = base_.file("cred") + "/events.log";
+    RecorderProcess recorder({config, "--events", QString::fromStdString(events), "--publish",
+                              QString::fromStdString("mqtt://plantuser:s3 cr3t@127.0.0.1:" +
+                                                     std::to_string(broker_.plainPort()) + "/test"),
+                              "--station", "cred"});
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitPublishing) << recorder.errors();
+    const std::string logged = ReadFileBytes(events);
+    EXPECT_NE(recorder.errors().find("mqtt://***@127.0.0.1"), std::string::npos)
+        << recorder.errors();
+    for (const std::string& text : {recorder.errors(), logged}) {
+        EXPECT_EQ(text.find("cr3t"), std::string::npos) << text;
+        EXPECT_EQ(text.find("plantuser"), std::string::npos) << text;
+    }
+}
+
+// SIGTERM while many messages still wait (a backlog from before that the
+// stop's few seconds can not deliver): the retained state ends "offline", and
+// the recorder says how many messages stay queued.
+TEST_F(PublishBrokerTest, theStateIsOfflineAfterAStopWithMessagesWaiting)
+{
+    const QString config = prepare("halt", "");
+    const std::string queue = base_.file("halt") + "/queue/halt";
+    QDir().mkpath(QString::fromStdString(queue));
+    std::string backlog;
+    for (int n = 1; n <= 300000; ++n)
+        backlog += "test/halt/old\t{\"seq\":" + std::to_string(n) + "}\n";
+    WriteFileBytes(queue + "/queue-0.log", backlog);
+    RecorderProcess recorder(plainArguments(config, "halt"));
+    ASSERT_TRUE(recorder.waitForError("Publishing: connected to", 30000)) << recorder.errors();
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish(30000));
+    EXPECT_NE(recorder.errors().find("messages wait in the queue for the next start"),
+              std::string::npos)
+        << recorder.errors();
+    MqttSubscriber late(broker_.plainPort(), "test/halt/state", "sub-halt");
+    EXPECT_TRUE(late.waitForMessages(
+        [](const std::vector<MqttMessage>& m) {
+            return !m.empty() && m.back().retained && m.back().payload == "offline";
+        },
+        10000))
+        << (late.messages().empty() ? std::string("no state") : late.messages().back().payload);
+}
+
+// "Save data to file" off: each sensor still publishes on its own topic with
+// its name, its own seq from 1 and every channel; "sensor connected" names it.
+TEST_F(PublishBrokerTest, withoutSavingEachSensorPublishesUnderItsOwnName)
+{
+    record_.output.saveData = 0;
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-nosave");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    RecorderProcess recorder(plainArguments(prepare("nosave", ""), "nosave"));
+    waitForReadings(subscriber, "nosave", 50);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    std::map<std::string, std::vector<std::uint64_t>> seqs;
+    std::vector<std::string> connected;
+    for (const MqttMessage& m : subscriber.messages()) {
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
+        if (m.topic == "test/nosave/events" && o.value("event") == "sensor connected")
+            connected.push_back(o.value("sensor").toString().toStdString());
+        if (o.contains("seq")) {
+            EXPECT_EQ("test/nosave/" + o.value("sensor").toString().toStdString(), m.topic);
+            EXPECT_EQ(o.value("values").toObject().size(), 16) << m.payload;
+            seqs[m.topic].push_back(static_cast<std::uint64_t>(o.value("seq").toInteger()));
+        }
+    }
+    EXPECT_EQ(connected, (std::vector<std::string>{"Sensor 1", "Sensor 2"}));
+    ASSERT_EQ(seqs.size(), 2u);
+    for (const auto& [topic, list] : seqs) {
+        SCOPED_TRACE(topic);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.front(), 1u);
+        EXPECT_EQ(list.back(), list.size()) << "one seq per sensor, without gaps";
+    }
+}
+
+// Bad station, sensor and prefix names: each gives valid topics or a clear
+// refusal, and the readings keep coming. A message already queued with a
+// topic the library refuses (left by an older program) is set aside, and the
+// readings behind it are delivered.
+TEST_F(PublishBrokerTest, badNamesGiveValidTopicsOrAClearRefusal)
+{
+    record_.output.saveData = 0;
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker_.plainPort());
+    const struct {
+        const char* folder;
+        std::string prefix, station, sensor1, sensor2;
+        std::string topic1, topic2; // "" : refused
+        std::string refusal;
+    } cases[] = {
+        {"c1", "test", "line\xc2\x85", "a\xef\xbf\xbf", "state", "test/line_/a_",
+         "test/line_/state_", ""},
+        {"c2", "test", "$x", "P+1", "Q#2", "test/_x/P_1", "test/_x/Q_2", ""},
+        {"c3", "test", "s", "a/b", "a_b", "", "", "would publish to the same topic test/s/a_b"},
+        {"c4", "te\tst", "s", "A", "B", "", "", "can not hold control characters"},
+        {"c5", "$SYS/q", "s", "A", "B", "", "", "can not begin with $"},
+    };
+    MqttSubscriber subscriber(broker_.plainPort(), "#", "sub-names");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        record_.sensors[0].name = c.sensor1;
+        record_.sensors[1].name = c.sensor2;
+        const QString config = prepare(c.folder, "Enabled = 1\nBrokerUrl = \"" + url +
+                                                     "\"\nTopicPrefix = \"" + c.prefix + "\"\n");
+        if (c.folder == std::string("c1")) {
+            // An older program's queue with a message no broker takes.
+            const std::string queue = base_.file("c1") + "/queue/line_";
+            QDir().mkpath(QString::fromStdString(queue));
+            WriteFileBytes(queue + "/queue-0.log",
+                           "test/line\xc2\x85/x\t{\"seq\":7}\ntest/old\t{\"seq\":1}\n");
+        }
+        RecorderProcess recorder({config, "--station", QString::fromStdString(c.station)});
+        if (!c.refusal.empty()) {
+            ASSERT_TRUE(recorder.finish());
+            EXPECT_EQ(recorder.exitCode(), kExitPublishing);
+            EXPECT_NE(recorder.errors().find(c.refusal), std::string::npos) << recorder.errors();
+            continue;
+        }
+        ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+        for (const std::string& topic : {c.topic1, c.topic2})
+            EXPECT_TRUE(subscriber.waitForMessages(
+                [&](const std::vector<MqttMessage>& m) {
+                    return std::count_if(m.begin(), m.end(), [&](const MqttMessage& x) {
+                               return x.topic == topic;
+                           }) >= 30;
+                },
+                15000))
+                << topic;
+        recorder.terminate();
+        ASSERT_TRUE(recorder.finish());
+        if (c.folder == std::string("c1")) {
+            EXPECT_NE(recorder.errors().find("(seq 7) was refused"), std::string::npos)
+                << recorder.errors();
+            const auto m = subscriber.messages();
+            EXPECT_TRUE(std::any_of(m.begin(), m.end(),
+                                    [](const MqttMessage& x) { return x.topic == "test/old"; }));
+        }
+    }
 }
 
 } // namespace

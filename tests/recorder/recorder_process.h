@@ -26,11 +26,15 @@ public:
         : RecorderProcess(QStringLiteral(QUARVEL_BIN_DIR "/quarvel-recorder"), arguments, {})
     {
     }
+    RecorderProcess(const QStringList& arguments, const QProcessEnvironment& env)
+        : RecorderProcess(QStringLiteral(QUARVEL_BIN_DIR "/quarvel-recorder"), arguments, {}, env)
+    {
+    }
     // Another copy of the binary, with variables set (an empty value removes one).
     RecorderProcess(const QString& program, const QStringList& arguments,
-                    const std::vector<std::pair<QString, QString>>& variables)
+                    const std::vector<std::pair<QString, QString>>& variables,
+                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         for (const auto& [name, value] : variables) {
