@@ -136,8 +136,6 @@ TEST_F(DarkPalette, everyDisplayAndCaptionReads)
     DisplayPanel(panels().mainPanel);
     DisplayPanel(panels().firstPage);
     SaveScreenshot(panels().mainPanel, QStringLiteral("dark-high-contrast-main"));
-    SaveScreenshot(panels().sensorConfig,
-                   QStringLiteral("dark-high-contrast-sensor-configuration"));
 }
 
 // A desktop font larger than the one the panels were laid out for: the
@@ -180,8 +178,6 @@ protected:
         EXPECT_GE(PanelWidget(panels().firstPage)->y(), bar->height());
         DisplayPanel(panels().firstPage);
         SaveScreenshot(panels().mainPanel, QStringLiteral("font-%1pt-main").arg(points_));
-        SaveScreenshot(panels().sensorConfig,
-                       QStringLiteral("font-%1pt-sensor-configuration").arg(points_));
 
         for (int panel : allPanels()) {
             for (QLabel* label : PanelWidget(panel)->findChildren<QLabel*>()) {
