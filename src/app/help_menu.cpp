@@ -6,6 +6,7 @@
 #include "core/text/program_info.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/ui_access.h"
 #include "ui/status_line.h"
 
@@ -67,7 +68,7 @@ public:
     }
     void place(const QWidget* window)
     {
-        constexpr int height = 22;
+        const int height = uip::ScaledLength(22); // grows with the font
         hint_->setGeometry(0, window->height() - StatusLineHeight() - height, window->width(),
                            height);
     }
@@ -135,7 +136,6 @@ void InstallFirstStartHint()
         return;
     auto* hint = new QLabel(QString::fromLatin1(kFirstStartHint), window);
     hint->setObjectName(QStringLiteral("FIRST_START_HINT"));
-    hint->setAccessibleName(QStringLiteral("first start hint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setStyleSheet(
         QStringLiteral("background: #FFF7C0; color: black; border: 1px solid #C8B860;"));

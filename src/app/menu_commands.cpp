@@ -14,9 +14,10 @@ const char* const kStartupSavedText = "File has been saved as \nstartup configur
 
 // The configuration file pop-up of the Load and Save configuration items.
 // Returns true when a file was chosen; its path is then the configuration path.
-bool ChooseConfigurationFile()
+bool ChooseConfigurationFile(const char* purpose)
 {
     FileSelectRequest request;
+    request.purpose = purpose;
     request.defaultDirectory = ConfigurationPath();
     request.defaultFileSpec = "config.cfg";
     request.fileTypeList = "*.cfg";
@@ -38,13 +39,13 @@ void CBF_MenuBarFile(int /*menuBar*/, int menuItem, void* /*callbackData*/, int 
 {
     switch (menuItem) {
     case MENUBAR_FILE_LOAD:
-        if (ChooseConfigurationFile()) {
+        if (ChooseConfigurationFile("Load a configuration file")) {
             LoadConfigurationFile();
             ApplyConfigurationRules();
         }
         break;
     case MENUBAR_FILE_SAVE:
-        if (ChooseConfigurationFile())
+        if (ChooseConfigurationFile("Save the configuration to a file"))
             SaveConfigurationFile();
         break;
     case MENUBAR_FILE_STARTUP:

@@ -149,7 +149,7 @@ void DiscardOperatorWindows()
 void InstallOperatorWindowItems()
 {
     if (QMenu* configure = MainMenu("MENUBAR_CONFIGURE")) {
-        QAction* options = configure->addAction(QStringLiteral("&Options..."));
+        QAction* options = configure->addAction(QStringLiteral("Op&tions..."));
         options->setObjectName(QStringLiteral("MENUBAR_CONFIGURE_OPTIONS"));
         options->setMenuRole(QAction::NoRole);
         QObject::connect(options, &QAction::triggered, options, [] { ShowOptionsPanel(); });

@@ -24,18 +24,24 @@ std::size_t Index(int slot)
 }
 
 // Accessible names of a panel that exists once per sensor slot name the slot:
-// "status display" becomes "status display, sensor 3".
+// "Status" becomes "Status, sensor 3", and the panel "Sensor" (or a caption
+// named so) "Sensor 3".
 void NameSlotPanel(int panel, int slot)
 {
     QWidget* panelWidget = PanelWidget(panel);
     if (!panelWidget)
         return;
+    const QString sensor = QStringLiteral("Sensor");
     const QString suffix = QStringLiteral(", sensor %1").arg(slot);
     for (QWidget* widget : panelWidget->findChildren<QWidget*>()) {
-        if (!widget->accessibleName().isEmpty())
-            widget->setAccessibleName(widget->accessibleName() + suffix);
+        const QString name = widget->accessibleName();
+        if (!name.isEmpty())
+            widget->setAccessibleName(name == sensor ? QStringLiteral("Sensor %1").arg(slot)
+                                                     : name + suffix);
     }
-    panelWidget->setAccessibleName(panelWidget->accessibleName() + QStringLiteral(" %1").arg(slot));
+    if (!panelWidget->accessibleName().isEmpty())
+        panelWidget->setAccessibleName(panelWidget->accessibleName() +
+                                       QStringLiteral(" %1").arg(slot));
 }
 
 // The three pages are named as the View menu items that show them.
@@ -172,7 +178,7 @@ void InitPanelLayout()
         DisplayPanel(r.sensorSlot[Index(slot)]);
 
     for (int page : {r.firstPage, r.secondPage, r.summaryPage})
-        SetPanelPos(page, 22, 0);
+        SetPanelPos(page, GetPanelMenuBarHeight(r.mainPanel), 0); // below the menu bar
     NamePagesAfterViewItems();
 
     for (int slot = 1; slot <= kSensorSlots; ++slot) {

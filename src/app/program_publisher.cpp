@@ -68,7 +68,6 @@ QWidget* MakePublishingStatusWidget(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("PUBLISHING_STATUS"));
-    label->setAccessibleName(QStringLiteral("publishing status"));
     const auto refresh = [label] {
         const QString text = ProgramPublisherStatusText();
         if (label->text() != text) {

@@ -7,6 +7,7 @@
 #include "core/readings/reading_sinks.h"
 #include "core/runtime/runtime.h"
 #include "display/link_loss_display.h"
+#include "display/slot_announcements.h"
 #include "display/stale_values.h"
 #include "display/value_displays.h"
 #include "recording/pacing_timer.h"
@@ -49,6 +50,7 @@ void InstallProgramSeams()
     sinks.attach(WindowReconnector());
     sinks.attach(TrendSink());
     sinks.attach(StaleValueSink());
+    sinks.attach(FileAnnouncementSink());
     StartStaleValueTimer();
     InstallRunStatusLine();
     WindowSession().setPacingClock(&MainPanelPacingTimer());
@@ -62,6 +64,7 @@ void DetachDisplaySeams()
     sinks.detach(ValueDisplaySink());
     sinks.detach(TrendSink());
     sinks.detach(StaleValueSink());
+    sinks.detach(FileAnnouncementSink());
     Links().busy = nullptr;
 }
 

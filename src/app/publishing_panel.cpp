@@ -71,24 +71,11 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("PUBLISHING_PROBLEM"));
     problem_->setWordWrap(true);
-    problem_->setStyleSheet(QStringLiteral("color: #B00000;"));
+    problem_->setStyleSheet(QStringLiteral("color: #B00000; background: #FFFFFF;")); // 7:1
     problem_->hide();
 
-    const struct {
-        QWidget* control;
-        const char* accessible;
-    } names[] = {
-        {enabled_, "publish readings"}, {broker_, "broker URL"},
-        {clientId_, "client id"},       {userName_, "user name"},
-        {password_, "password"},        {forgetPassword_, "forget the saved password"},
-        {caFile_, "CA file"},           {prefix_, "topic prefix"},
-        {station_, "station name"},     {qos_, "QoS"},
-        {queueLimit_, "queue limit"},   {queueFolder_, "queue folder"},
-        {status_, "publishing status"}, {problem_, "publishing problem"},
-    };
-    for (const auto& n : names)
-        n.control->setAccessibleName(QString::fromLatin1(n.accessible));
-
+    // Screen readers name each control after its visible label (the text of
+    // a check box, the caption of a field) and read the two labels' texts.
     auto* form = new QFormLayout;
     form->addRow(enabled_);
     form->addRow(QStringLiteral("&Broker URL:"), broker_);

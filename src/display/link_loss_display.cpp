@@ -3,10 +3,13 @@
 #include "core/configuration/config_record.h"
 #include "display/operator_notice.h"
 #include "display/value_displays.h"
+
+#include "display/slot_announcements.h"
 #include "link/link_state.h"
 #include "link/ports/com_port_paths.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/ui_access.h"
 #include "ui/window_session.h"
 
@@ -126,12 +129,14 @@ private:
             label = new QLabel(summary);
             label->setObjectName(QString::fromLatin1(kLossLabelName));
             label->setAccessibleName(QStringLiteral("link loss %1").arg(slot));
-            label->setGeometry(186, 86, 200, 26);
+            label->setGeometry(uip::ScaledRect(QRect(186, 86, 200, 26)));
             label->setWordWrap(true);
             QFont font = label->font();
             font.setPointSizeF(font.pointSizeF() * 0.85);
             label->setFont(font);
         }
+        if (!text.empty())
+            AnnounceSlot(slot, text);
         if (label != nullptr) {
             label->setText(QString::fromStdString(text));
             label->setToolTip(label->text());

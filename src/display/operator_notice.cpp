@@ -1,6 +1,8 @@
 #include "display/operator_notice.h"
 
 #include "ui/panel_registry.h"
+#include "ui/platform/announcements.h"
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/ui_access.h"
 #include "ui/status_line.h"
 
@@ -24,7 +26,8 @@ public:
     }
     void place(const QWidget* window)
     {
-        notice_->setGeometry(0, window->height() - kNoticeHeight, window->width(), kNoticeHeight);
+        const int height = uip::ScaledLength(kNoticeHeight); // grows with the font
+        notice_->setGeometry(0, window->height() - height, window->width(), height);
     }
 
 private:
@@ -53,7 +56,6 @@ QLabel* NoticeLabel()
     if (notice.isNull() || NoticeOwner().data() != window) {
         auto* label = new QLabel(window);
         label->setObjectName(QStringLiteral("OPERATOR_NOTICE"));
-        label->setAccessibleName(QStringLiteral("operator notice"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(false);
         label->setStyleSheet(QStringLiteral(
@@ -79,6 +81,8 @@ void ShowOperatorNotice(const std::string& text)
     QLabel* label = NoticeLabel();
     if (label == nullptr)
         return;
+    if (label->isHidden() || label->text() != QString::fromStdString(text))
+        Announce(QString::fromStdString(text));
     label->setText(QString::fromStdString(text));
     label->setToolTip(label->text());
     label->show();

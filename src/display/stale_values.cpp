@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition.h"
 #include "acquisition/run_state.h"
+#include "display/slot_announcements.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int kSlots = 8;
-constexpr int kStaleColour = 0x9A9A9A;
+constexpr int kStaleColour = 0x666666; // 5.7:1 on the displays' white
 constexpr int kRefreshMillis = 250;
 
 struct SlotAge {
@@ -70,6 +71,8 @@ public:
                 continue;
             }
             const double age = std::chrono::duration<double>(now - a.time).count();
+            if (age > limit && a.panel == 0 && run.runFlag == 1)
+                AnnounceSlot(s, "values stale, no reading for " + StaleAgeText(age));
             if (age > limit)
                 grey(a, panel, QString::fromStdString(StaleValueTip(age)));
             else
@@ -135,15 +138,20 @@ double StaleAfterSeconds(std::uint16_t recordMode, std::uint16_t recordInterval)
     return std::max(2.0, 3.0 * recordInterval);
 }
 
+std::string StaleAgeText(double ageSeconds)
+{
+    char text[48];
+    if (ageSeconds < 60)
+        std::snprintf(text, sizeof text, "%.0f s", ageSeconds);
+    else
+        std::snprintf(text, sizeof text, "%.0f min %.0f s", std::floor(ageSeconds / 60),
+                      std::fmod(std::floor(ageSeconds), 60.0));
+    return text;
+}
+
 std::string StaleValueTip(double ageSeconds)
 {
-    char text[64];
-    if (ageSeconds < 60)
-        std::snprintf(text, sizeof text, "Stale: read %.0f s ago", ageSeconds);
-    else
-        std::snprintf(text, sizeof text, "Stale: read %.0f min %.0f s ago",
-                      std::floor(ageSeconds / 60), std::fmod(std::floor(ageSeconds), 60.0));
-    return text;
+    return "Stale: read " + StaleAgeText(ageSeconds) + " ago";
 }
 
 void RefreshStaleValues()

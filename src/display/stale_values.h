@@ -1,7 +1,9 @@
 // Stale values: a sensor's values on its sensor display panel that are older
 // than three polling intervals (two seconds in a stream) are greyed, and each
-// value's tooltip tells its age, until the next reading of the sensor. After
-// a run its last values stay greyed.
+// value's tooltip (which screen readers read as its description) tells its
+// age, until the next reading of the sensor; during a run, the operator's
+// screen reader is told as they go stale. After a run its last values stay
+// greyed.
 #pragma once
 
 #include "core/readings/reading_sinks.h"
@@ -19,6 +21,8 @@ ReadingSink& StaleValueSink();
 double StaleAfterSeconds(std::uint16_t recordMode, std::uint16_t recordInterval);
 // The tooltip of a stale value.
 std::string StaleValueTip(double ageSeconds);
+// An age as the tooltip and the announcement say it: "7 s", "2 min 5 s".
+std::string StaleAgeText(double ageSeconds);
 
 // A sensor that did not answer at the start and is tried again during the
 // run: its values are greyed, with this tooltip, until its first reading.

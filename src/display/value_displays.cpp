@@ -1,6 +1,7 @@
 #include "display/value_displays.h"
 
 #include "core/runtime/runtime.h"
+#include "display/slot_announcements.h"
 #include "link/link_state.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
@@ -190,7 +191,12 @@ void SetValueDisplayClock(const Clock* clock)
 
 void ShowSlotFailure(int slot)
 {
+    int shown = 0;
+    GetCtrlAttribute(Panels().sensorDisplay[PanelIndex(slot)], PAGEPC4_FAILURE, ATTR_VISIBLE,
+                     shown);
     SetFailureVisible(slot, 1);
+    if (shown == 0)
+        AnnounceSlot(slot, "FAILURE"); // said as the indicator comes on, not at every miss
 }
 
 void HideSlotFailure(int slot)

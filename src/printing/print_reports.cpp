@@ -102,6 +102,7 @@ void PrintConfigurationReport()
     request.defaultFileSpec = "StartupFile.cfg";
     request.fileTypeList = "*.cfg";
     request.title = "StartupFile.cfg";
+    request.purpose = "Choose the configuration file to print";
     request.buttonLabel = "OK";
     request.restrictDirectory = false;
     request.restrictExtension = true;

@@ -31,6 +31,7 @@ public:
         FileSelectRequest request;
         request.defaultDirectory = ProgramDirectory();
         request.title = "OUTPUT FILE NAME";
+        request.purpose = "Name the output files of this run";
         request.buttonLabel = "OK";
         request.restrictDirectory = false;
         request.restrictExtension = true;

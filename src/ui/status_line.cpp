@@ -1,5 +1,6 @@
 #include "ui/status_line.h"
 
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/panel_reserve.h"
 #include "ui/platform/ui_access.h"
 
@@ -27,8 +28,8 @@ public:
     }
     void place(const QWidget* window)
     {
-        line_->setGeometry(0, window->height() - kStatusLineHeight, window->width(),
-                           kStatusLineHeight);
+        const int height = uip::ScaledLength(kStatusLineHeight); // grows with the font
+        line_->setGeometry(0, window->height() - height, window->width(), height);
         line_->raise();
     }
 
@@ -45,7 +46,7 @@ QStatusBar* InstallStatusLine(int mainPanel)
     QWidget* window = PanelWidget(mainPanel);
     if (window == nullptr)
         return nullptr;
-    SetPanelBottomReserve(mainPanel, kStatusLineHeight);
+    SetPanelBottomReserve(mainPanel, uip::ScaledLength(kStatusLineHeight));
     auto* line = new QStatusBar(window);
     line->setObjectName(QStringLiteral("STATUS_LINE"));
     line->setAccessibleName(QStringLiteral("status line"));
@@ -66,7 +67,7 @@ QStatusBar* StatusLine()
 
 int StatusLineHeight()
 {
-    return Line().isNull() ? 0 : kStatusLineHeight;
+    return Line().isNull() ? 0 : uip::ScaledLength(kStatusLineHeight);
 }
 
 bool AddStatusLineSection(QWidget* section, int stretch)

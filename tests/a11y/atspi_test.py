@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """The real program through the accessibility bus (AT-SPI), under Xvfb with a
 window manager: a short recording against the sensor simulator read the way a
-screen reader reads it, the protection box ticked through its accessibility
-action, modality against accessibility actions, the main window's frame on the
-screen, and screenshots of a long sensor name and of each message box kind.
+screen reader reads it (and the alert its sensor failure raises), names as a
+screen reader says them, the protection box ticked through its accessibility
+action, modality against accessibility actions, focus back in the main window
+after each configuration panel (and its reminder) closed, the close box right
+after, the main window's frame on the screen, and screenshots of a long sensor
+name and of each message box kind.
 
 Run by run-atspi-test.sh inside a private session bus:
     atspi_test.py BIN_DIR SCREENSHOT_DIR
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,9 +35,18 @@ def check(condition, what):
         failures.append(what)
 
 
+def pump_events():
+    """Delivers the accessibility events that have come (listeners run here)."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(predicate, timeout, what):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
+        pump_events()
         try:
             result = predicate()
         except Exception:  # the tree changes while it is read
@@ -42,6 +55,25 @@ def wait_for(predicate, timeout, what):
             return result
         time.sleep(0.2)
     raise AssertionError("timed out: " + what)
+
+
+# A name that ends in what the screen reader says anyway (its role).
+ROLE_WORD = re.compile(r"\b(button|check ?box|field|display|control|panel|indicator|caption|"
+                       r"window|menu|bar|label|dialog|pane|text|list|combo ?box|spin ?box)$",
+                       re.IGNORECASE)
+
+
+def ends_in_role_word(name):
+    return bool(ROLE_WORD.search(re.sub(r"(, sensor \d+| \d+)$", "", name).strip()))
+
+
+def spoken(text):
+    """A visible label as it is read: no mnemonic marker, no trailing ... or :."""
+    text = text.replace("&", "").strip()
+    for end in ("...", "\u2026", ":"):
+        if text.endswith(end):
+            text = text[:-len(end)]
+    return text.strip()
 
 
 def start_display(children):
@@ -181,11 +213,59 @@ def run(children, program_dir):
 
     app = wait_for(application, 30, "the program on the accessibility bus")
 
+    # Announcements: a notification (or alert) object that starts showing.
+    alerts = []
+
+    def on_showing(event):
+        try:
+            if event.detail1 == 1 and event.source.getRoleName() in ("notification", "alert"):
+                alerts.append(event.source.name)
+        except Exception:  # gone already
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
     def find(name, role=None, within=None):
         def matches(acc):
             return acc is not None and acc.name == name and (
                 role is None or acc.getRoleName() == role)
         return pyatspi.utils.findDescendant(within or app, matches)
+
+    def find_input(name, within):  # a field, not the caption of the same name
+        return pyatspi.utils.findDescendant(within, lambda a: a is not None and a.name == name and
+                                            a.getRoleName() != "label")
+
+    def check_names(root, where):
+        """No name ends in a role word; every input's name holds its caption."""
+        role_words, labels, nameless = [], [], []
+
+        def walk(acc, depth):
+            if acc is None or depth > 30:
+                return
+            states = acc.getState()
+            if not states.contains(pyatspi.STATE_SHOWING):
+                return
+            name = acc.name or ""
+            if name and ends_in_role_word(name):
+                role_words.append(name)
+            role = acc.getRoleName()
+            if states.contains(pyatspi.STATE_FOCUSABLE) and role != "frame":
+                if not name:
+                    nameless.append(role)
+                for relation in acc.getRelationSet():
+                    if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                        caption = spoken(relation.getTarget(0).name or "")
+                        # Qt names a combo box after its current item on this
+                        # bus: its caption is read through the relation.
+                        if caption.lower() not in name.lower() and role != "combo box":
+                            labels.append("%r labelled %r" % (name, caption))
+            for i in range(acc.childCount):
+                walk(acc.getChildAtIndex(i), depth + 1)
+
+        walk(root, 0)
+        check(not role_words, "%s: no name ends in a role word %s" % (where, role_words))
+        check(not labels, "%s: every input's name holds its caption %s" % (where, labels))
+        check(not nameless, "%s: every focusable control has a name %s" % (where, nameless))
 
     def text_of(acc):
         return acc.queryText().getText(0, -1)
@@ -202,13 +282,16 @@ def run(children, program_dir):
         raise AssertionError("%s has no action %s" % (acc.name, names))
 
     def dialog(title):  # a panel or prompt is a dialog, a message box an alert; shown
-        for role in ("dialog", "alert"):
-            found = find(title, role)
-            if found is not None and found.getState().contains(pyatspi.STATE_SHOWING):
-                return found
+        # Windows are the application's children: no walk through the whole tree.
+        for index in range(app.childCount):
+            window = app.getChildAtIndex(index)
+            if (window is not None and window.name == title and
+                    window.getRoleName() in ("dialog", "alert") and
+                    window.getState().contains(pyatspi.STATE_SHOWING)):
+                return window
         return None
 
-    main_window = wait_for(lambda: find("main window"), 30, "the main window")
+    main_window = wait_for(lambda: find("Quarvel V5.0", "frame"), 30, "the main window")
     wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                           "^Quarvel V5.0$"], capture_output=True, text=True,
                          timeout=30).stdout.split()[0]
@@ -226,7 +309,7 @@ def run(children, program_dir):
     # What the panels expose.
     for page in ("Sensors 1-4", "Sensors 5-8", "Summary"):
         check(find(page, within=main_window) is not None, "page named " + page)
-    name_display = find("name display, sensor 1", within=main_window)
+    name_display = find("Sensor name, sensor 1", within=main_window)
     check(name_display is not None and text_of(name_display) == LONG_NAME,
           "name display reads the whole long name")
     screenshot("long-sensor-name")
@@ -245,19 +328,23 @@ def run(children, program_dir):
     screenshot("confirm-attention")
     act(find("Yes", "push button", question), "press")
 
-    samples = find("sample count display, sensor 1", within=main_window)
+    first_page = find("Sensors 1-4", "panel", main_window)  # the summary has the same names
+    samples = find("Samples, sensor 1", within=first_page)
     wait_for(lambda: text_of(samples) == str(RECORDS), 60, "%d samples" % RECORDS)
-    value = find("value display 3, sensor 1", within=main_window)
-    check(text_of(value) == str(VALUE), "value display 3, sensor 1 reads %r" % text_of(value))
-    check(value.queryValue().currentValue == VALUE, "value display 3 has the number as value")
+    value = find("DATA 3, sensor 1", within=first_page)
+    check(text_of(value) == str(VALUE), "DATA 3, sensor 1 reads %r" % text_of(value))
+    check(value.queryValue().currentValue == VALUE, "DATA 3 has the number as value")
     check(text_of(samples) == str(RECORDS), "sample count reads %r" % text_of(samples))
-    status = find("status display, sensor 1", within=main_window)
-    check(text_of(status) == CHECK_TEXT, "status display, sensor 1 reads %r" % text_of(status))
-    failed = find("status display, sensor 2", within=main_window)
+    status = find("Status, sensor 1", within=first_page)
+    check(text_of(status) == CHECK_TEXT, "Status, sensor 1 reads %r" % text_of(status))
+    failed = find("Status, sensor 2", within=first_page)
     check(text_of(failed) == "CONNECTION FAILURE",
-          "status display, sensor 2 reads %r" % text_of(failed))
+          "Status, sensor 2 reads %r" % text_of(failed))
+    check(any("Sensor 2" in a and "FAILURE" in a for a in alerts),
+          "the failure of sensor 2 raised an alert (%s)" % alerts)
 
-    menu_bar = find("menu bar", within=main_window)
+    menu_bar = pyatspi.utils.findDescendant(
+        main_window, lambda a: a is not None and a.getRoleName() == "menu bar")
 
     def item(name):
         return pyatspi.utils.findDescendant(
@@ -281,8 +368,9 @@ def run(children, program_dir):
 
     # The protection box, ticked through its accessibility action.
     act(item("Change password"), "press", "click")
-    change = wait_for(lambda: dialog("change-password panel"), 20, "the change-password panel")
-    current = find("current password field", within=change)
+    change = wait_for(lambda: dialog("Change password"), 20, "the change-password panel")
+    check_names(change, "Change password")
+    current = find_input("Current password", change)
     relations = [r for r in current.getRelationSet()
                  if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
     check(bool(relations) and relations[0].getTarget(0).name == "Current password",
@@ -290,7 +378,7 @@ def run(children, program_dir):
     current.queryComponent().grabFocus()
     time.sleep(0.3)
     key("Return")  # the initial password is empty
-    protection = find("protection checkbox", within=change)
+    protection = find("Password protection", within=change)
     wait_for(lambda: sensitive(protection), 10, "the protection box available")
     act(protection, "toggle", "press", "click")
     wait_for(lambda: not sensitive(item("File")), 10, "File dimmed")
@@ -301,15 +389,15 @@ def run(children, program_dir):
     # Modality holds against accessibility actions: no second modal panel.
     act(item("Enter password"), "press", "click")
     time.sleep(1.0)
-    check(dialog("password entry panel") is None, "no panel opens over a modal one")
+    check(dialog("Enter password") is None, "no panel opens over a modal one")
     key("Escape")
-    wait_for(lambda: dialog("change-password panel") is None, 10, "the change-password panel to close")
+    wait_for(lambda: dialog("Change password") is None, 10, "the change-password panel to close")
 
     # A warning: a wrong password.
     act(item("Enter password"), "press", "click")
-    entry_panel = wait_for(lambda: dialog("password entry panel"), 20, "the password entry panel")
+    entry_panel = wait_for(lambda: dialog("Enter password"), 20, "the password entry panel")
     screenshot("password-entry")
-    field = find("password field", within=entry_panel)
+    field = find_input("Password", entry_panel)
     field.queryEditableText().setTextContents("wrong")
     field.queryComponent().grabFocus()
     time.sleep(0.3)
@@ -318,10 +406,137 @@ def run(children, program_dir):
     screenshot("message-attention")
     act(find("OK", "push button", warning), "press")
     wait_for(lambda: dialog("ATTENTION!") is None, 10, "the warning to close")
-    key("Escape")
+    # The right password (still the initial empty one) unlocks the menus again.
+    field.queryEditableText().setTextContents("")
+    field.queryComponent().grabFocus()
+    time.sleep(0.3)
+    key("Return")
+    wait_for(lambda: sensitive(item("Configure")), 10, "Configure available again")
 
+    check_names(main_window, "main window")
+
+    # Ten round trips through the configuration panels by keyboard: the
+    # Configure menu by its mnemonic, the panel closed with Escape and its
+    # "INFO!" reminder with Enter; then the main window must be the active
+    # window again (else the next Alt+C goes nowhere). One trip goes on from the
+    # sensor configuration panel to the connection set-up panel and back.
+    def is_active(acc):
+        return acc.getState().contains(pyatspi.STATE_ACTIVE)
+
+    def x_active_window():
+        return subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                              text=True).stdout.strip()
+
+    def settles(predicate, timeout):
+        try:
+            return wait_for(predicate, timeout, "")
+        except AssertionError:
+            return None
+
+    trips = [("s", "Sensor configuration"), ("p", "Product parameters"), ("o", "Output file"),
+             ("r", "Record mode"), ("s", "Sensor configuration"), ("p", "Product parameters"),
+             ("o", "Output file"), ("r", "Record mode"), ("s", "Connection set-up"),
+             ("s", "Sensor configuration")]
+    lost = []
+    for n, (letter, title) in enumerate(trips, 1):
+        via_slot = title == "Connection set-up"
+        print("      trip %d: %s" % (n, title), flush=True)
+        opened = "Sensor configuration" if via_slot else title
+        for attempt in range(3):  # a key event lost by the virtual display
+            key("alt+c")
+            if settles(lambda: item("Sensor configuration").getState().contains(
+                    pyatspi.STATE_SHOWING), 3):
+                break
+            print("      Alt+C again (trip %d, X focus on %s)" % (n, x_active_window()), flush=True)
+        key(letter)
+        panel = wait_for(lambda: dialog(opened), 10, "%s (trip %d)" % (opened, n))
+        if n <= 4:
+            check_names(panel, opened)
+        if via_slot:
+            act(find("Connection set-up, sensor 1", "push button", panel), "press", "click")
+            inner = wait_for(lambda: dialog(title), 10, "the connection set-up panel")
+            check_names(inner, title)
+            key("Escape")
+            wait_for(lambda: dialog(title) is None, 10, "the connection set-up panel to close")
+            if not settles(lambda: is_active(panel), 3):
+                lost.append("sensor configuration after connection set-up (trip %d)" % n)
+        key("Escape")
+        wait_for(lambda: dialog("INFO!"), 10, "the reminder after %s" % opened)
+        key("Return")
+        wait_for(lambda: dialog("INFO!") is None and dialog(opened) is None, 10,
+                 "%s to close" % opened)
+        if not settles(lambda: is_active(main_window) and x_active_window() == wid, 3):
+            lost.append("%s (trip %d): X focus on %r" % (opened, n, x_active_window()))
+            subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=True)
+    check(not lost, "focus back in the window that opened the panel, 10 round trips %s" % lost)
+
+    # The close box, within a second of the last panel and its reminder
+    # closing, ends the program.
+    click_close_box(wid)
+    try:
+        code = program.wait(15)
+    except subprocess.TimeoutExpired:
+        code = None
+    check(code == 0, "the close box ends the program right after a panel closed (exit %s)" % code)
+    if code is None:
+        program.terminate()
+        program.wait(20)
+
+    larger_font(program_dir, env, children)
+
+
+def larger_font(program_dir, env, children):
+    """The program again with text as large as an 11-point font (117 dots per
+    inch for the panels' 9 points at 96): every menu title in the menu bar,
+    none folded away; a screenshot to look at."""
+    import pyatspi
+    env = dict(env, QT_FONT_DPI="117")
+    program = subprocess.Popen([os.path.join(program_dir, "quarvel")], cwd=program_dir, env=env)
+    children.append(program)
+
+    def application():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.get_process_id() == program.pid:
+                return app
+        return None
+
+    app = wait_for(application, 30, "the program at 11 points on the accessibility bus")
+    bar = wait_for(lambda: pyatspi.utils.findDescendant(
+        app, lambda a: a is not None and a.getRoleName() == "menu bar"), 30, "its menu bar")
+    time.sleep(1.5)
+    box = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    folded = []
+    for i in range(bar.childCount):
+        menu = bar.getChildAtIndex(i)
+        if menu is None or not menu.name or menu.name.startswith("qt_"):
+            continue
+        place = menu.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        inside = (place.width > 0 and place.x >= box.x and
+                  place.x + place.width <= box.x + box.width)
+        if not (menu.getState().contains(pyatspi.STATE_SHOWING) and inside):
+            folded.append(menu.name)
+    check(bar.childCount >= 6 and not folded,
+          "at 11 points every menu title shows in the menu bar (folded: %s)" % folded)
+    screenshot("font-11pt")
     program.terminate()
     program.wait(20)
+
+
+def click_close_box(wid):
+    """Clicks the window manager's close button: the rightmost button of the
+    title bar, half a title bar's height in from the frame's top right corner."""
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    x = int(info.split("Absolute upper-left X:")[1].split()[0])
+    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    width = int(info.split("Width:")[1].split()[0])
+    extents = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True).stdout
+    left, right, top, _ = [int(v) for v in extents.split("=")[1].split(",")]
+    del left
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width + right - top // 2 - 2),
+                    str(y - top // 2), "click", "1"], check=True)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 // Its text is the control's value and is never changed by list operations.
 #include "ui/platform/ui_state.h"
 
+#include "ui/platform/contrast.h"
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
@@ -183,8 +185,11 @@ int Combo_SetComboAttribute(int panel, int control, int attribute, int value)
     const QColor color = uip::ColorFromRgb(value);
     for (QWidget* part : {static_cast<QWidget*>(combo), static_cast<QWidget*>(combo->lineEdit())}) {
         QPalette palette = part->palette();
+        const QColor text = uip::ReadableTextOn(color, palette.color(QPalette::Text));
         palette.setColor(QPalette::Base, color);
         palette.setColor(QPalette::Button, color);
+        palette.setColor(QPalette::Text, text); // the colours come together
+        palette.setColor(QPalette::ButtonText, text);
         part->setPalette(palette);
     }
     return UIE_NO_ERROR;

@@ -2,6 +2,8 @@
 // state, maximum entry length. Setting an attribute never runs a callback.
 #include "ui/platform/ui_state.h"
 
+#include "ui/platform/contrast.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -64,14 +66,21 @@ int SetTimerInterval(Control& c, double seconds)
 } // namespace
 
 // Widgets that paint their background from the Window role (captions, check
-// boxes) paint it only with autoFillBackground.
+// boxes) paint it only with autoFillBackground. A fixed background takes a
+// fixed text colour with it: the one the widget has where that reads on it,
+// else black or white, so that a dark palette's light text never lands on a
+// light background.
 void uip::ApplyTextBackground(QWidget* w, const QColor& color)
 {
     QPalette palette = w->palette();
+    const QColor text = ReadableTextOn(color, palette.color(w->foregroundRole()));
     palette.setColor(w->backgroundRole(), color);
+    palette.setColor(w->foregroundRole(), text);
+    palette.setColor(QPalette::Text, text);
     if (qobject_cast<QComboBox*>(w) != nullptr) {
         palette.setColor(QPalette::Base, color);
         palette.setColor(QPalette::Button, color);
+        palette.setColor(QPalette::ButtonText, text);
     }
     w->setPalette(palette);
     if (w->backgroundRole() == QPalette::Window)

@@ -127,6 +127,7 @@ public:
                                      dialog.setDirectory(start);
                              });
         HideCancelUnlessAllowed(dialog, request.allowCancel);
+        dialog.setAccessibleDescription(uip::ToQ(request.purpose)); // beside the fixed title
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return VAL_NO_FILE_SELECTED;
         const QString chosen = dialog.selectedFiles().constFirst();

@@ -2,6 +2,7 @@
 // and height are those of its client area (without the window frame), both
 // when set and when read; a strip reserved along its bottom edge (the main
 // window's status line, panel_reserve.h) is not part of its height.
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/panel_geometry.h"
 #include "ui/platform/ui_state.h"
 
@@ -77,6 +78,10 @@ int SetPanelAttribute(int panel, int attribute, int value)
     if (w == nullptr)
         return UIE_INVALID_PANEL;
     QRect g = w->geometry();
+    // Sizes and a child's position are design pixels (uip::LayoutScale).
+    if (attribute == ATTR_WIDTH || attribute == ATTR_HEIGHT ||
+        ((attribute == ATTR_LEFT || attribute == ATTR_TOP) && !w->isWindow()))
+        value = uip::ScaledLength(value);
     switch (attribute) {
     case ATTR_VISIBLE: return value != 0 ? DisplayPanel(panel) : HidePanel(panel);
     case ATTR_DIMMED: w->setEnabled(value == 0); return UIE_NO_ERROR;
@@ -126,10 +131,10 @@ int GetPanelAttribute(int panel, int attribute, int& value)
     case ATTR_VISIBLE: value = w->isHidden() ? 0 : 1; break;
     case ATTR_DIMMED: value = w->testAttribute(Qt::WA_ForceDisabled) ? 1 : 0; break;
     case ATTR_WINDOW_ZOOM: value = ZoomOf(w); break;
-    case ATTR_LEFT: value = g.left(); break;
-    case ATTR_TOP: value = g.top(); break;
-    case ATTR_WIDTH: value = g.width(); break;
-    case ATTR_HEIGHT: value = g.height() - p->bottomReserve; break;
+    case ATTR_LEFT: value = w->isWindow() ? g.left() : uip::DesignLength(g.left()); break;
+    case ATTR_TOP: value = w->isWindow() ? g.top() : uip::DesignLength(g.top()); break;
+    case ATTR_WIDTH: value = uip::DesignLength(g.width()); break;
+    case ATTR_HEIGHT: value = uip::DesignLength(g.height() - p->bottomReserve); break;
     default: return UIE_INVALID_ATTRIBUTE;
     }
     return UIE_NO_ERROR;
@@ -154,6 +159,12 @@ int SetPanelPos(int panel, int top, int left)
     if (w == nullptr)
         return UIE_INVALID_PANEL;
     QRect g = w->geometry();
+    if (!w->isWindow()) { // a child's position is in design pixels
+        if (top != VAL_AUTO_CENTER)
+            top = uip::ScaledLength(top);
+        if (left != VAL_AUTO_CENTER)
+            left = uip::ScaledLength(left);
+    }
     if (top == VAL_AUTO_CENTER || left == VAL_AUTO_CENTER) {
         const QRect area = CentringArea(w);
         if (top == VAL_AUTO_CENTER)
@@ -176,6 +187,8 @@ int SetPanelSize(int panel, int height, int width)
         return UIE_INVALID_PANEL;
     if (height < 0 || width < 0)
         return UIE_INVALID_VALUE;
+    height = uip::ScaledLength(height); // design pixels
+    width = uip::ScaledLength(width);
     // No larger than the screens, and a window keeps a part of itself on them.
     const QRect g = w->geometry();
     const QRect placed =

@@ -1,6 +1,7 @@
 #include "ui/platform/panel_builder.h"
 
 #include "ui/platform/display_text.h"
+#include "ui/platform/layout_scale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ QFont FontOf(const PanelValue& value)
     if (value.family)
         font.setFamily(*value.family);
     if (value.pointSize && *value.pointSize > 0)
-        font.setPointSize(*value.pointSize);
+        font.setPointSizeF(*value.pointSize * FontScale()); // grows with the desktop font
     if (value.bold)
         font.setBold(*value.bold);
     if (value.italic)
@@ -198,10 +199,14 @@ private:
         } else {
             value = PlainValue(p.value);
         }
-        // The file's root widget takes only the size of its geometry.
-        if (p.value.type == Type::Rect && p.name == "geometry" && o->isWidgetType() &&
-            o->parent() == nullptr) {
-            static_cast<QWidget*>(o)->resize(p.value.rect.size());
+        // Geometry grows with the desktop font. The file's root widget takes
+        // only the size of its geometry.
+        if (p.value.type == Type::Rect && p.name == "geometry" && o->isWidgetType()) {
+            const QRect rect = ScaledRect(p.value.rect);
+            if (o->parent() == nullptr)
+                static_cast<QWidget*>(o)->resize(rect.size());
+            else
+                static_cast<QWidget*>(o)->setGeometry(rect);
             return true;
         }
         return property.write(o, value) || bad(o, p);

@@ -3,6 +3,7 @@
 #include "core/runtime/program_layout.h"
 #include "ui/platform/accessibility.h"
 #include "ui/platform/display_text.h"
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/panel_builder.h"
 #include "ui/platform/panel_document.h"
 #include "ui/platform/start_up_preload.h"
@@ -153,6 +154,23 @@ int ApplyTextBackgrounds(const std::vector<QWidget*>& widgets)
         uip::ApplyTextBackground(w, color);
     }
     return UIE_NO_ERROR;
+}
+
+// Grown with a larger font (layout_scale.h), a caption's text may still need
+// a pixel or two more than its scaled width: it is widened, never cut. At the
+// design size every caption is as the file lays it out.
+void WidenCutCaptions(QWidget* panel)
+{
+    if (uip::LayoutScale() == 1.0)
+        return;
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int needs = label->fontMetrics().horizontalAdvance(label->text()) + label->width() -
+                          label->contentsRect().width();
+        if (needs > label->width())
+            label->resize(needs, label->height());
+    }
 }
 
 uip::Kind KindOf(QWidget* w)
@@ -358,6 +376,7 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
     int rc = ApplyTextBackgrounds(built.textBackgrounds);
     if (rc != UIE_NO_ERROR)
         return rc;
+    WidenCutCaptions(widget);
     uip::Panel record;
     std::map<int, QObject*> controls;
     rc = CollectNamed(widget, widget->objectName() + QLatin1Char('_'), false, controls);
@@ -412,7 +431,9 @@ int LoadPanel(int parentPanel, const std::string& resourceFile, int resourceNumb
         for (const auto& [id, object] : menuEntries)
             mb.entries[id] = object;
         uip::FindPanel(handle)->menuBar = menuBar;
-        bar->setGeometry(0, 0, widget->width(), bar->height());
+        // As high as its font needs: the file's height grew with the font
+        // (layout_scale.h), but another family may need more.
+        bar->setGeometry(0, 0, widget->width(), std::max(bar->height(), bar->sizeHint().height()));
         uip::WireMenuBar(menuBar);
     }
     return handle;

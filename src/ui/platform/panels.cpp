@@ -1,9 +1,11 @@
 // Showing, hiding and discarding panels; the widgets behind handles.
+#include "ui/platform/layout_scale.h"
 #include "ui/platform/ui_access.h"
 #include "ui/platform/ui_state.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QVariant>
 
@@ -89,6 +91,14 @@ int GetPanelMenuBar(int panel)
     if (uip::FindMenuBar(p->menuBar) == nullptr)
         return UIE_INVALID_MENU;
     return p->menuBar;
+}
+
+int GetPanelMenuBarHeight(int panel)
+{
+    const uip::Panel* p = uip::FindPanel(panel);
+    const uip::MenuBar* mb = p == nullptr ? nullptr : uip::FindMenuBar(p->menuBar);
+    const QMenuBar* bar = mb == nullptr ? nullptr : mb->bar.data();
+    return bar == nullptr ? 0 : uip::DesignLength(bar->y() + bar->height());
 }
 
 QWidget* PanelWidget(int panel)

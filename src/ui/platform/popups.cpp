@@ -98,7 +98,11 @@ int InstallPopup(int panel)
         // Its size is that of its layout: a window manager that ignores the
         // flags above still offers no maximise button for a fixed size.
         w->setFixedSize(w->size());
-        PlaceOverOwner(w, OwnerOf(w), !p->placedByProgram);
+        QWidget* owner = OwnerOf(w);
+        PlaceOverOwner(w, owner, !p->placedByProgram);
+        // Focus goes back where it came from when the pop-up is removed.
+        QWidget* active = QApplication::activeWindow();
+        p->opener = active != nullptr && active != w ? active : owner;
         w->setWindowModality(Qt::ApplicationModal);
         uip::PopupStack().push_back(panel);
     }
@@ -119,15 +123,27 @@ int RemovePopup(int panelOrZero)
     if (it == stack.end())
         return UIE_NO_POPUP;
     stack.erase(it);
-    if (const uip::Panel* p = uip::FindPanel(panel)) {
+    QPointer<QWidget> opener;
+    if (uip::Panel* p = uip::FindPanel(panel)) {
+        opener = p->opener;
+        p->opener = nullptr;
         p->widget->hide();
         p->widget->setWindowModality(Qt::NonModal);
         p->widget->setMinimumSize(0, 0);
         p->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    // The window below takes the focus back: the pop-up still up, else the
+    // window the pop-up was opened over. Left to the window manager, the
+    // focus may go to no window at all when a message box closed just before
+    // (it may still hand it to the pop-up being hidden).
+    QWidget* back = opener.data();
     if (!stack.empty()) {
-        if (const uip::Panel* top = uip::FindPanel(stack.back()))
-            top->widget->activateWindow();
+        const uip::Panel* top = uip::FindPanel(stack.back());
+        back = top != nullptr ? top->widget.data() : nullptr;
+    }
+    if (back != nullptr && back->isVisible()) {
+        back->raise();
+        back->activateWindow();
     }
     return UIE_NO_ERROR;
 }

@@ -74,6 +74,9 @@ int DisplayPanel(int panel);    // a child shows only while its parent does
 int HidePanel(int panel);       // an installed pop-up is removed
 int DiscardPanel(int panel);    // takes its child panels with it
 int GetPanelMenuBar(int panel); // menu bar handle, negative if the panel has none
+// The height of the panel's menu bar in design pixels, where what lies below
+// it starts; 0 when the panel has none.
+int GetPanelMenuBarHeight(int panel);
 
 // Modal pop-ups: the top-level panel is shown as an application-modal window
 // over the window below it and the call returns at once; pop-ups stack.
@@ -156,6 +159,7 @@ struct FileSelectRequest {
     std::string defaultFileSpec;
     std::string fileTypeList; // filter such as "*.cfg"; empty = every file
     std::string title;
+    std::string purpose; // what the file is chosen for, told to screen readers beside the title
     std::string buttonLabel;
     bool restrictDirectory = false;
     bool restrictExtension = false;

@@ -62,6 +62,7 @@ struct Panel {
     std::map<int, Control> controls;
     int menuBar = 0;
     bool placedByProgram = false; // top-level position set by SetPanelPos/attributes
+    QPointer<QWidget> opener;     // an installed pop-up: the window it was opened over
     int bottomReserve = 0;        // pixels along the bottom edge outside the panel's height
 };
 

@@ -1,6 +1,7 @@
 // What panels and displays expose to assistive technology, and operator
 // changes that arrive through it (accessibility actions), on real widgets.
 #include "platform_fixture.h"
+#include "ui/platform/announcements.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -192,4 +193,32 @@ TEST_F(PlatformTest, messageBoxesFitTheirTitleAndWarnWithTheWarningIcon)
         EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << c.title;
         EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << c.title;
     }
+}
+
+// An announcement is a notification object of the main window, shown with
+// the text as its name at once; a flood that follows is said once, after the
+// gap, in one sentence. (The events it raises on the bus are checked by the
+// accessibility bus test: offscreen, Qt sends none.)
+TEST_F(PlatformTest, announcementsAreNotificationsAndAFloodIsSaidOnce)
+{
+    const int p = Load(0, RES_MAIN);
+    DisplayPanel(p);
+    ResetAnnouncements();
+
+    Announce(QStringLiteral("Sensor 1: FAILURE"));
+    EXPECT_EQ(LastAnnouncement(), "Sensor 1: FAILURE");
+    auto* notification = PanelWidget(p)->findChild<QWidget*>(QStringLiteral("ANNOUNCEMENT"));
+    ASSERT_NE(notification, nullptr);
+    EXPECT_TRUE(notification->isVisible());
+    EXPECT_EQ(Accessible(notification)->role(), QAccessible::Notification);
+    EXPECT_EQ(Accessible(notification)->text(QAccessible::Name), "Sensor 1: FAILURE");
+
+    for (int n = 2; n <= 50; ++n)
+        Announce(QStringLiteral("Sensor %1: FAILURE").arg(n % 8 + 1));
+    Announce(QStringLiteral("Sensor 3: FAILURE"));      // waiting already
+    EXPECT_EQ(LastAnnouncement(), "Sensor 1: FAILURE"); // nothing more within the gap
+    QTest::qWait(kAnnouncementGapMs + 300);
+    const QString flood = "Sensor 3: FAILURE. Sensor 4: FAILURE. Sensor 5: FAILURE. And 5 more.";
+    EXPECT_EQ(LastAnnouncement(), flood);
+    EXPECT_EQ(Accessible(notification)->text(QAccessible::Name), flood);
 }
