@@ -2,9 +2,8 @@
 
 #include "core/configuration/config_record.h"
 #include "display/operator_notice.h"
-#include "display/value_displays.h"
-
 #include "display/slot_announcements.h"
+#include "display/value_displays.h"
 #include "link/link_state.h"
 #include "link/ports/com_port_paths.h"
 #include "ui/panel_ids.h"
