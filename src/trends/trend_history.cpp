@@ -86,13 +86,19 @@ void SlotHistory::add(std::int64_t millis, const Values& values)
     rawValues_[rawNext_] = values;
     rawNext_ = (rawNext_ + 1) % kRawReadings;
 
-    const std::int64_t key = millis / kFineBucketMillis;
-    if (!fine_.empty() && fine_.newest().key != key) {
-        // The fine bucket before is complete: its coarse bucket takes it.
-        const BucketRing::Bucket& done = fine_.newest();
-        coarse_.take(done.key * kFineBucketMillis / kCoarseBucketMillis, done.min, done.max);
+    const std::int64_t key = millis / kTinyBucketMillis;
+    if (!tiny_.empty() && tiny_.newest().key != key) {
+        // The tiny bucket before is complete: its fine bucket takes it, and
+        // a fine bucket that is complete then goes into its coarse bucket.
+        const BucketRing::Bucket& done = tiny_.newest();
+        const std::int64_t fineKey = done.key * kTinyBucketMillis / kFineBucketMillis;
+        if (!fine_.empty() && fine_.newest().key != fineKey) {
+            const BucketRing::Bucket& fine = fine_.newest();
+            coarse_.take(fine.key * kFineBucketMillis / kCoarseBucketMillis, fine.min, fine.max);
+        }
+        fine_.take(fineKey, done.min, done.max);
     }
-    fine_.take(key, values, values);
+    tiny_.take(key, values, values);
     latest_ = values;
     latestTime_ = millis;
     ++count_;
@@ -101,6 +107,7 @@ void SlotHistory::add(std::int64_t millis, const Values& values)
 void SlotHistory::clear()
 {
     rawNext_ = 0;
+    tiny_.clear();
     fine_.clear();
     coarse_.clear();
     count_ = 0;
@@ -117,7 +124,9 @@ std::int64_t SlotHistory::oldestTime() const
 {
     if (empty())
         return 0;
-    std::int64_t oldest = std::min(rawTime_[rawIndex(0)], fine_.at(0).key * kFineBucketMillis);
+    std::int64_t oldest = std::min(rawTime_[rawIndex(0)], tiny_.at(0).key * kTinyBucketMillis);
+    if (!fine_.empty())
+        oldest = std::min(oldest, fine_.at(0).key * kFineBucketMillis);
     if (!coarse_.empty())
         oldest = std::min(oldest, coarse_.at(0).key * kCoarseBucketMillis);
     return oldest;
@@ -156,10 +165,14 @@ void SlotHistory::decimate(std::int64_t from, std::int64_t to, int columns,
     }
     if (rawFrom <= from)
         return;
-    // Before the raw ring, the fine buckets up to the one it begins in (the
-    // readings of that one are in both); before the fine buckets, the coarse
-    // ones up to the one the fine buckets begin in.
-    DrawBuckets(fine_, rawFrom, from, to, columns, out);
+    // Before the raw ring, the tiny buckets up to the one it begins in (the
+    // readings of that one are in both); before those the fine ones, and
+    // before those the coarse ones.
+    DrawBuckets(tiny_, rawFrom, from, to, columns, out);
+    const std::int64_t tinyFrom = tiny_.at(0).key * kTinyBucketMillis;
+    if (tinyFrom <= from || fine_.empty())
+        return;
+    DrawBuckets(fine_, tinyFrom, from, to, columns, out);
     const std::int64_t fineFrom = fine_.at(0).key * kFineBucketMillis;
     if (fineFrom > from)
         DrawBuckets(coarse_, fineFrom, from, to, columns, out);

@@ -3,18 +3,18 @@
 // column.
 //
 // The raw ring keeps the last kRawReadings readings (time and sixteen
-// values); it covers 65 s of a 1000 frames/s stream, 11 minutes at 100
-// frames/s, so that the 1-minute view is drawn from the readings
-// themselves. Two bucket rings keep, per bucket of time, each channel's
-// minimum and maximum: fine buckets of 100 ms for the last ten minutes (a
-// column of the 10-minute view is about 700 ms wide), coarse buckets of 1 s
-// for the last hour (a column of the 60-minute view is about 4 s wide). A
-// span is drawn from the raw ring where it reaches back far enough, from
-// the fine buckets before that and from the coarse ones before those; a
-// bucket counts in every column its time overlaps, so that no column goes
-// empty where there were readings. A fine bucket is folded into its coarse
-// bucket when the next fine bucket begins. Adding a reading is a copy and
-// sixteen comparisons; nothing is allocated after the first reading.
+// values); it covers 8 s of a 1000 frames/s stream, 82 s at 100 frames/s.
+// Three bucket rings keep, per bucket of time, each channel's minimum and
+// maximum: buckets of 10 ms for the last minute (a column of the 1-minute
+// view is about 70 ms wide), of 100 ms for the last ten minutes (a column
+// of the 10-minute view: about 700 ms) and of 1 s for the last hour (a
+// column of the 60-minute view: about 4 s). A span is drawn from the raw
+// ring where it reaches back far enough and from ever coarser buckets
+// before that; a bucket counts in every column its time overlaps, so that
+// no column goes empty where there were readings. A bucket is folded into
+// the next coarser one when its successor begins. Adding a reading is a
+// copy and sixteen comparisons; nothing is allocated after the first
+// reading.
 #pragma once
 
 #include <array>
@@ -26,9 +26,11 @@
 namespace trends {
 
 inline constexpr int kChannels = 16;
-inline constexpr std::size_t kRawReadings = 65536;
+inline constexpr std::size_t kRawReadings = 8192;
+inline constexpr std::int64_t kTinyBucketMillis = 10;
+inline constexpr std::size_t kTinyBuckets = 6002; // a minute, and two folding late
 inline constexpr std::int64_t kFineBucketMillis = 100;
-inline constexpr std::size_t kFineBuckets = 6000; // 10 minutes
+inline constexpr std::size_t kFineBuckets = 6002; // 10 minutes
 inline constexpr std::int64_t kCoarseBucketMillis = 1000;
 // An hour, and the coarse bucket still filling and the one before it (the
 // fine buckets fold into them late).
@@ -119,7 +121,7 @@ public:
     // Bytes this slot's rings take once they are in use.
     static constexpr std::size_t kBytes =
         kRawReadings * (sizeof(std::int64_t) + sizeof(Values)) +
-        (kFineBuckets + kCoarseBuckets) * sizeof(BucketRing::Bucket);
+        (kTinyBuckets + kFineBuckets + kCoarseBuckets) * sizeof(BucketRing::Bucket);
 
 private:
     std::size_t rawSize() const { return count_ < kRawReadings ? count_ : kRawReadings; }
@@ -128,6 +130,7 @@ private:
 
     std::vector<std::int64_t> rawTime_;
     std::vector<Values> rawValues_;
+    BucketRing tiny_{kTinyBucketMillis, kTinyBuckets};
     BucketRing fine_{kFineBucketMillis, kFineBuckets};
     BucketRing coarse_{kCoarseBucketMillis, kCoarseBuckets};
     std::size_t rawNext_ = 0;

@@ -162,9 +162,9 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
         EXPECT_EQ(whole[i].max, 0) << "column " << i;
     }
 
-    // 100 readings a second for 65 minutes (the raw ring holds 11 minutes of
-    // them), 0 but for two spikes: 5 minutes before the end (raw readings)
-    // and 35 minutes before it (coarse buckets). An hour is kept, and each spike is
+    // 100 readings a second for 65 minutes (the raw ring holds 82 s of them),
+    // 0 but for two spikes: 5 minutes before the end (fine buckets) and 35
+    // minutes before it (coarse buckets). An hour is kept, and each spike is
     // found in its bucket's column and no other.
     h->clear();
     EXPECT_TRUE(h->empty());
@@ -180,7 +180,7 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
     for (std::size_t i = 0; i < hour.size(); ++i)
         EXPECT_TRUE(hour[i].any) << "minute " << i;
     EXPECT_EQ(hour[25].max, 100); // the coarse spike
-    EXPECT_EQ(hour[55].max, 100); // the recent one
+    EXPECT_EQ(hour[55].max, 100); // the fine one
 
     struct Zoom {
         const char* name;
@@ -189,7 +189,7 @@ TEST(TrendHistoryTest, ringsAreBoundedAndOlderSpansComeFromBuckets)
         std::int64_t bucket;
     };
     for (const Zoom& z :
-         {Zoom{"recent", fineSpike, fineSpike - 1230, trends::kFineBucketMillis},
+         {Zoom{"fine", fineSpike, fineSpike - 1230, trends::kFineBucketMillis},
           Zoom{"coarse", coarseSpike, coarseSpike - 13230, trends::kCoarseBucketMillis}}) {
         SCOPED_TRACE(z.name);
         // Twenty columns, each one bucket long.

@@ -93,16 +93,25 @@ private:
     bool steady_ = true;
 };
 
-// The rows of one piece of the file, read on a thread of its own.
+// The rows of one piece of the file, read on a thread of its own straight
+// into the recording's arrays, from row `first` on (room for a row per line).
 struct Piece {
     std::string_view bytes;
     bool last = false;
     std::size_t columns = 0;
     std::uint64_t lines = 0; // lines in the piece
-    std::vector<std::int64_t> seconds;
-    std::vector<std::int16_t> values; // row after row
+    std::size_t first = 0;   // the piece's first row in the recording
+    std::size_t rows = 0;    // rows read
+    std::int64_t* seconds = nullptr;
+    std::vector<std::int16_t*> out; // per column
     std::uint64_t unread = 0;
     std::vector<RecordingProblem> problems; // lines counted from the piece's start
+
+    std::size_t lineEnds() const
+    {
+        const auto n = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        return n + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+    }
 
     void problem(std::uint64_t line, std::string what)
     {
@@ -119,7 +128,7 @@ struct Piece {
         std::int64_t sec = 0;
         if (!clock.seconds(t.substr(0, 10), t.substr(11, 8), sec))
             return "not a row (no valid date and time)";
-        const std::size_t first = values.size();
+        const std::size_t at_row = first + rows;
         std::size_t at = 20;
         std::size_t n = 0;
         while (at < t.size()) {
@@ -135,25 +144,21 @@ struct Piece {
                 ++at;
                 ++digits;
             }
-            if (digits == 0 || digits > 5 || at >= t.size() || t[at] != '\t') {
-                values.resize(first);
+            if (digits == 0 || digits > 5 || at >= t.size() || t[at] != '\t')
                 return "damaged value";
-            }
             ++at;
             if (negative)
                 v = -v;
-            if (v < -32768 || v > 32767) {
-                values.resize(first);
+            if (v < -32768 || v > 32767)
                 return "value out of range";
-            }
-            values.push_back(static_cast<std::int16_t>(v));
+            if (n < columns)
+                out[n][at_row] = static_cast<std::int16_t>(v);
             ++n;
         }
-        if (n != columns) {
-            values.resize(first);
+        if (n != columns)
             return n < columns ? "too few values" : "too many values";
-        }
-        seconds.push_back(sec);
+        seconds[at_row] = sec;
+        ++rows;
         return "";
     }
 
@@ -303,37 +308,47 @@ template <typename Work> void OnThreads(std::size_t n, Work work)
         t.join();
 }
 
-void Join(std::vector<Piece>& pieces, std::uint64_t linesBefore, Recording& r)
+// Room for a row per line, the pieces pointed at their parts of it.
+void MakeRoom(std::vector<Piece>& pieces, Recording& r)
 {
     std::size_t rows = 0;
-    std::uint64_t line = linesBefore;
     for (Piece& p : pieces) {
-        rows += p.seconds.size();
+        p.first = rows;
+        rows += p.lineEnds();
+    }
+    r.times.resize(rows);
+    r.values.assign(r.channels.size(), std::vector<std::int16_t>(rows));
+    for (Piece& p : pieces) {
+        p.seconds = r.times.data();
+        for (auto& column : r.values)
+            p.out.push_back(column.data());
+    }
+}
+
+// The pieces' rows closed up where lines were not rows; their problems
+// numbered from the file's start.
+void Join(std::vector<Piece>& pieces, std::uint64_t linesBefore, Recording& r)
+{
+    std::uint64_t line = linesBefore;
+    std::size_t to = 0;
+    for (Piece& p : pieces) {
         r.unreadLines += p.unread;
         for (RecordingProblem& q : p.problems)
             if (r.problems.size() < Recording::kProblemsKept)
                 r.problems.push_back({line + q.line, std::move(q.what)});
         line += p.lines;
-    }
-    const std::size_t columns = r.channels.size();
-    r.times.resize(rows);
-    r.values.assign(columns, std::vector<std::int16_t>(rows));
-    std::vector<std::size_t> offsets;
-    std::size_t o = 0;
-    for (const Piece& p : pieces) {
-        offsets.push_back(o);
-        o += p.seconds.size();
-    }
-    OnThreads(pieces.size(), [&](std::size_t i) {
-        const Piece& p = pieces[i];
-        std::copy(p.seconds.begin(), p.seconds.end(),
-                  r.times.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::int16_t* out = r.values[c].data() + offsets[i];
-            for (std::size_t row = 0; row < p.seconds.size(); ++row)
-                out[row] = p.values[row * columns + c];
+        if (to != p.first) {
+            std::copy_n(r.times.begin() + static_cast<std::ptrdiff_t>(p.first), p.rows,
+                        r.times.begin() + static_cast<std::ptrdiff_t>(to));
+            for (auto& column : r.values)
+                std::copy_n(column.begin() + static_cast<std::ptrdiff_t>(p.first), p.rows,
+                            column.begin() + static_cast<std::ptrdiff_t>(to));
         }
-    });
+        to += p.rows;
+    }
+    r.times.resize(to);
+    for (auto& column : r.values)
+        column.resize(to);
 }
 
 // Seconds to milliseconds, the rows of one second spread over it; a time
@@ -378,6 +393,7 @@ std::unique_ptr<Recording> ParseRecording(std::string_view bytes, const std::str
         r->channels = CountColumns(bytes, header.rowsAt);
     std::vector<Piece> pieces = Cut(bytes.substr(std::min(header.rowsAt, bytes.size())),
                                     r->channels.size(), std::max(threads, 1));
+    MakeRoom(pieces, *r);
     OnThreads(pieces.size(), [&](std::size_t i) { pieces[i].read(); });
     Join(pieces, header.linesBefore, *r);
     pieces.clear();
