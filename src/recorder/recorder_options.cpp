@@ -124,7 +124,9 @@ Events go to standard error, one line each: local date and time, then the
 text. ComPorts.cfg is read from the configuration file's folder when it holds
 one, otherwise from the program's folder; a COM port may name a stable device
 such as /dev/serial/by-id/..., and a device that is not there yet is waited
-for like a sensor that does not answer.
+for like a sensor that does not answer. Channels.cfg (channel names, units,
+scaling and alarm limits) is read from the configuration file's folder when it
+holds one, otherwise from the program's folder; alarms are events.
 
 Record mode 0 ends after its count. SIGINT and SIGTERM end the run cleanly:
 the last row is whole and a stream is stopped at the sensors.
