@@ -1,5 +1,7 @@
 #include "app/program_seams.h"
 
+#include "channels/window_channels.h"
+
 #include "acquisition/acquisition.h"
 #include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
@@ -51,6 +53,7 @@ void InstallProgramSeams()
     sinks.attach(StaleValueSink());
     StartStaleValueTimer();
     InstallRunStatusLine();
+    InstallWindowChannels();
     WindowSession().setPacingClock(&MainPanelPacingTimer());
     Links().busy = WaitCursor;
 }
@@ -72,6 +75,7 @@ void RemoveProgramSeams()
     sinks.detach(WindowReconnector());
     sinks.detach(WindowEventLogSink());
     sinks.detach(WindowSession().outputFiles());
+    RemoveWindowChannels();
     DetachDisplaySeams();
     WindowSession().setPacingClock(nullptr);
 }

@@ -1,7 +1,9 @@
 #include "publish/publisher.h"
 
+#include "core/channels/channel_settings.h"
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
+#include "publish/channel_meta.h"
 #include "publish/message_format.h"
 
 #include "publish/mosquitto_library.h"
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -267,6 +270,7 @@ void Publisher::connected(int rc)
     const std::string topic = StationTopic(settings_.topicPrefix, station_, "state");
     Mq().mosquitto_publish(client_, nullptr, topic.c_str(), 6, "online", 1, true);
     nextToSend_ = queue_.firstId();
+    publishMeta();
     reportStatusChange();
     reportDropped();
 }
@@ -371,8 +375,11 @@ void Publisher::takeReading(const Reading& reading)
     const RunRecord& run = run_;
     for (std::size_t n = 0; n < channels.size(); ++n)
         channels[n] = run.dataSave[n + 1] == 1;
-    enqueue(topic, ReadingPayload(station_, reading.slot, name, reading.time,
-                                  queue_.nextSequence(topic), reading.values, channels));
+    std::string payload = ReadingPayload(station_, reading.slot, name, reading.time,
+                                         queue_.nextSequence(topic), reading.values, channels);
+    if (channels_ != nullptr)
+        AddEngineeringValues(payload, channels_->sensor(name), reading.values, channels);
+    enqueue(topic, payload);
 }
 
 void Publisher::takeLinkEvent(const LinkEvent& event)
@@ -389,9 +396,34 @@ void Publisher::takeLinkEvent(const LinkEvent& event)
     }
 }
 
+void Publisher::setChannels(const ChannelTable* channels)
+{
+    channels_ = channels;
+    publishMeta();
+}
+
+// Retained, like the online state: sent when connected, else at the next connect.
+void Publisher::publishMeta()
+{
+    if (client_ == nullptr || !connected_ || channels_ == nullptr)
+        return;
+    std::vector<std::string> sent;
+    for (int slot = 1; slot <= 8; ++slot) {
+        const std::string name = sensorName(slot);
+        if (name.empty() || std::find(sent.begin(), sent.end(), name) != sent.end())
+            continue;
+        sent.push_back(name);
+        const std::string topic = ChannelMetaTopic(settings_.topicPrefix, station_, name);
+        const std::string payload = ChannelMetaPayload(station_, name, channels_->sensor(name));
+        Mq().mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                               payload.data(), 1, true);
+    }
+}
+
 void Publisher::cycleStarts()
 {
     sensorLost_ = {};
+    publishMeta(); // the run's sensor names are known now
     publishEvent("run started", 0, {});
 }
 

@@ -44,6 +44,7 @@ struct PublisherStatus {
 std::string PublisherStatusText(const PublisherStatus& status);
 
 struct RunRecord;
+class ChannelTable;
 
 class Publisher final : public ReadingSink {
 public:
@@ -70,6 +71,10 @@ public:
     // or goes, when the last error changes and when the queue drops messages.
     void setReport(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
+    // The channel settings (not owned; nullptr: none): readings get "eng", and
+    // each sensor's retained meta message is sent now and at every connect.
+    void setChannels(const ChannelTable* channels);
+
     // A station event on the events topic (queued like a reading).
     void publishEvent(const std::string& event, int slot, const std::string& text);
 
@@ -93,6 +98,7 @@ private:
     void tell(const std::string& text);
     void reportStatusChange();
     std::string sensorName(int slot) const;
+    void publishMeta();
 
     PublishSettings settings_;
     BrokerAddress address_;
@@ -116,5 +122,6 @@ private:
     std::array<bool, 9> sensorLost_{};
     std::function<void(const std::string&)> report_;
     const RunRecord& run_;
+    const ChannelTable* channels_ = nullptr;
     QTimer timer_;
 };

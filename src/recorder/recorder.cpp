@@ -148,6 +148,7 @@ int RunRecorder(const std::vector<std::string>& arguments)
     sinks.attach(reconnector);
     Publisher publisher(session.record());
     publisher.setReport([&log](const std::string& text) { log.log(text); });
+    publisher.setChannels(&channels);
     AlarmSink alarms(session);
     alarms.setChannels(&channels);
     alarms.addListener([&log, &publisher](const AlarmEvent& event) {
