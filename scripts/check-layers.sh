@@ -16,12 +16,13 @@ declare -A below=(
   [publish]="core"
   [display]="core link acquisition ui"
   [trends]="core link acquisition ui display"
+  [channels]="core link acquisition ui display"
   [config]="core link acquisition ui"
   [connection]="core link acquisition start ui display config"
   [recording]="core link acquisition start ui display connection config"
   [access]="core ui"
   [printing]="core link acquisition ui config"
-  [app]="core link acquisition start ui display trends connection config recording access printing publish"
+  [app]="core link acquisition start ui display channels trends connection config recording access printing publish"
   [recorder]="core link acquisition start publish"
 )
 

@@ -1,5 +1,7 @@
 #include "app/program_seams.h"
 
+#include "channels/window_channels.h"
+
 #include "acquisition/acquisition.h"
 #include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
@@ -53,6 +55,7 @@ void InstallProgramSeams()
     sinks.attach(FileAnnouncementSink());
     StartStaleValueTimer();
     InstallRunStatusLine();
+    InstallWindowChannels();
     WindowSession().setPacingClock(&MainPanelPacingTimer());
     Links().busy = WaitCursor;
 }
@@ -75,6 +78,7 @@ void RemoveProgramSeams()
     sinks.detach(WindowReconnector());
     sinks.detach(WindowEventLogSink());
     sinks.detach(WindowSession().outputFiles());
+    RemoveWindowChannels();
     DetachDisplaySeams();
     WindowSession().setPacingClock(nullptr);
 }

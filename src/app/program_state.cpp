@@ -3,6 +3,7 @@
 #include "acquisition/events/event_log.h"
 #include "acquisition/run_state.h"
 #include "app/program_options.h"
+#include "channels/window_channels.h"
 #include "config/config_file.h"
 #include "recording/run_control.h"
 #include "ui/menu_state.h"
@@ -16,4 +17,5 @@ void ResetProgramState()
     ResetRunControl();
     WindowEventLog().forget();
     ResetProgramOptions();
+    ResetWindowChannels();
 }

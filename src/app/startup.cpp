@@ -13,6 +13,8 @@
 #include "app/program_publisher.h"
 #include "app/program_seams.h"
 #include "app/publishing_panel.h"
+#include "channels/channel_windows.h"
+#include "channels/window_channels.h"
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
@@ -51,6 +53,7 @@ void RunStartUpSteps()
     LoadStartupConfiguration();
     ApplyConfigurationRules();
     LoadProgramOptions();
+    LoadWindowChannels();
 }
 } // namespace
 
@@ -86,6 +89,7 @@ int StartQuarvel(const ProgramLayout& layout)
 void ShutDownQuarvel()
 {
     DiscardOperatorWindows();
+    DiscardChannelWindows();
     DiscardTrendsWindow();
     RemoveProgramSeams();
     // The session's links and files close while the event loop still exists.
@@ -165,9 +169,18 @@ int QuarvelMain(int argc, char* argv[])
     InstallHelpMenu(line.demo);
     InstallPublishingMenuItem();
     StartProgramPublisherFromFile();
+    // Channel metadata and alarm events on the broker too.
+    ProgramPublisher().setChannels(&WindowChannels());
+    SetWindowChannelsChanged([] { ProgramPublisher().setChannels(&WindowChannels()); });
+    SetWindowAlarmListener([](const AlarmEvent& event) {
+        if (ProgramPublisher().running())
+            ProgramPublisher().publishEvent(AlarmEventKind(event), event.slot,
+                                            AlarmEventDetail(event));
+    });
     AddStatusLineSection(MakePublishingStatusWidget(nullptr));
     InstallFirstStartHint();
     InstallOperatorWindowItems();
+    InstallChannelMenuItems();
     if (demo)
         demo->startRecordingWhenShown();
     if (line.view) {

@@ -9,6 +9,9 @@
 #include "ui/platform/ui_platform.h"
 #include "ui/window_session.h"
 
+#include "display/stale_values.h"
+
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
@@ -27,6 +30,12 @@ struct SlotDisplay {
     bool shownKnown = false;
     std::array<std::int16_t, kReadingValueCount> shown{};
 };
+
+ChannelNotes& Notes()
+{
+    static ChannelNotes notes;
+    return notes;
+}
 
 std::size_t PanelIndex(int slot)
 {
@@ -60,6 +69,45 @@ bool OnScreen(int panel)
     return widget != nullptr && widget->isVisible();
 }
 
+// The display's tool tip and accessible description with the channel's note,
+// and its background in an alarm; the panel's tool tip and background are
+// kept on the widget and put back when there is no note.
+void ApplyNote(int slot, int channel, std::int16_t raw)
+{
+    const int panel = Panels().sensorDisplay[PanelIndex(slot)];
+    QWidget* w = ControlWidget(panel, PAGEPC4_DATA(channel));
+    if (w == nullptr)
+        return;
+    ChannelNote note;
+    const bool noted = Notes() && Notes()(slot, channel, raw, note);
+    const char* const kBaseTip = "quarvelPanelToolTip";
+    const char* const kBaseBackground = "quarvelPanelBackground";
+    if (!w->property(kBaseTip).isValid()) {
+        if (!noted)
+            return; // never noted: as the panel made it
+        int background = 0xFFFFFF;
+        GetCtrlAttribute(panel, PAGEPC4_DATA(channel), ATTR_TEXT_BGCOLOR, background);
+        w->setProperty(kBaseTip, w->toolTip());
+        w->setProperty(kBaseBackground, background);
+    }
+    const QString text = noted ? QString::fromStdString(note.text) : QString();
+    if (w->accessibleDescription() != text)
+        w->setAccessibleDescription(text);
+    // A stale sensor's values tell their age instead, until the next reading.
+    if (!SlotValuesStale(slot)) {
+        const QString base = w->property(kBaseTip).toString();
+        const QString tip = text.isEmpty() ? base : base + QLatin1Char('\n') + text;
+        if (w->toolTip() != tip)
+            w->setToolTip(tip);
+    }
+    const int background =
+        noted && note.alarm ? kAlarmBackground : w->property(kBaseBackground).toInt();
+    int current = 0;
+    GetCtrlAttribute(panel, PAGEPC4_DATA(channel), ATTR_TEXT_BGCOLOR, current);
+    if (current != background)
+        SetCtrlAttribute(panel, PAGEPC4_DATA(channel), ATTR_TEXT_BGCOLOR, background);
+}
+
 void ShowSummary(int slot, SlotDisplay& d)
 {
     SetCtrlVal(Panels().sensorSummary[PanelIndex(slot)], PAGEPC8_SAMPLES, d.sampleCount);
@@ -84,6 +132,11 @@ void Show(int slot, SlotDisplay& d)
         ++count;
     }
     SetCtrlVals(display, controls.data(), values.data(), count);
+    if (Notes()) {
+        for (int k = 0; k < count; ++k)
+            ApplyNote(slot, controls[static_cast<std::size_t>(k)] - PAGEPC4_DATA(1) + 1,
+                      static_cast<std::int16_t>(values[static_cast<std::size_t>(k)]));
+    }
     d.shown = d.values;
     d.shownKnown = true;
     d.pending = false;
@@ -211,4 +264,21 @@ void ShowSlotStatus(int slot, const char* text)
     const PanelRegistry& panels = Panels();
     SetCtrlVal(panels.sensorDisplay[PanelIndex(slot)], PAGEPC4_STATUS, text);
     SetCtrlVal(panels.sensorSummary[PanelIndex(slot)], PAGEPC8_STATUS, text);
+}
+
+void SetChannelNotes(ChannelNotes notes)
+{
+    Notes() = std::move(notes);
+}
+
+void RefreshChannelNotes(int slot)
+{
+    if (!IsLinkSlot(slot) || slot == 0)
+        return;
+    const int panel = Panels().sensorDisplay[PanelIndex(slot)];
+    for (int n = 1; n <= kReadingValueCount; ++n) {
+        int shown = 0;
+        GetCtrlVal(panel, PAGEPC4_DATA(n), shown);
+        ApplyNote(slot, n, static_cast<std::int16_t>(shown));
+    }
 }

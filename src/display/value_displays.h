@@ -14,6 +14,10 @@
 
 #include "core/readings/reading_sinks.h"
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 class Clock;
 
 inline constexpr double kDisplayPeriod = 0.04; // seconds
@@ -30,3 +34,21 @@ void ShowSlotFailure(int slot);
 void HideSlotFailure(int slot);
 // The text in the status display of both of the slot's panels.
 void ShowSlotStatus(int slot, const char* text);
+
+// What a channel's value display tells beside the raw value it shows: a note
+// (name, unit, engineering value, alarm state) for its tool tip and
+// accessible description, and whether an alarm colours it. Given by whoever
+// knows the channel settings; false: nothing to tell (the display as the
+// panel made it).
+struct ChannelNote {
+    std::string text;
+    bool alarm = false;
+};
+using ChannelNotes = std::function<bool(int slot, int channel, std::int16_t raw, ChannelNote&)>;
+void SetChannelNotes(ChannelNotes notes);
+// The notes of the slot's shown values again, at once (an alarm or the
+// settings changed without a new value).
+void RefreshChannelNotes(int slot);
+// The background of a value display in alarm: black text on it keeps a
+// contrast of 14:1.
+inline constexpr int kAlarmBackground = 0xFFC8C8;

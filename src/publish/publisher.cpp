@@ -1,5 +1,6 @@
 #include "publish/publisher.h"
 
+#include "core/channels/channel_settings.h"
 #include "core/output/run_record.h"
 #include "publish/message_format.h"
 #include "publish/mosquitto_library.h"
@@ -118,10 +119,23 @@ void Publisher::handNames()
     if (run_.saveData == 1)
         for (std::size_t n = 0; n < names->channels.size(); ++n)
             names->channels[n] = run_.dataSave[n + 1] == 1;
+    if (channels_ != nullptr) {
+        names->withChannels = true;
+        for (std::size_t s = 1; s < names->names.size(); ++s)
+            if (const SensorChannels* settings = channels_->sensor(names->names[s]))
+                names->settings[s] = *settings;
+    }
     PublisherItem item;
     item.kind = PublisherItem::Kind::Names;
     item.names = std::move(names);
     put(std::move(item));
+}
+
+void Publisher::setChannels(const ChannelTable* channels)
+{
+    channels_ = channels;
+    if (worker_)
+        handNames();
 }
 
 void Publisher::publishEvent(const std::string& event, int slot, const std::string& text)

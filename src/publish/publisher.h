@@ -35,6 +35,7 @@
 std::string PublisherStatusText(const PublisherStatus& status);
 
 struct RunRecord;
+class ChannelTable;
 
 class Publisher final : public ReadingSink {
 public:
@@ -69,6 +70,10 @@ public:
     // refusal, or "".
     std::string topicClash(const std::array<bool, 9>& active) const;
 
+    // The channel settings (not owned; nullptr: none): readings get "eng", and
+    // each sensor's retained meta message is sent now and at every connect.
+    void setChannels(const ChannelTable* channels);
+
     // A station event on the events topic (queued like a reading).
     void publishEvent(const std::string& event, int slot, const std::string& text);
 
@@ -90,5 +95,6 @@ private:
     std::vector<PublisherItem> beforeCycle_; // sensor connected events, told with their names
     std::function<void(const std::string&)> report_;
     const RunRecord& run_;
+    const ChannelTable* channels_ = nullptr;
     QTimer timer_;
 };

@@ -5,6 +5,7 @@
 // sensor, so that its sequence number still goes by and subscribers see the gap.
 #pragma once
 
+#include "core/channels/channel_settings.h"
 #include "core/readings/reading_sinks.h"
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@
 struct PublisherNames {
     std::array<std::string, 9> names{}; // by slot 1 to 8
     std::array<bool, 16> channels{};    // channel n + 1 goes into "values"
+    // Each sensor's channel settings (a copy: the window may edit its table
+    // meanwhile); none: no "eng" and no meta message.
+    std::array<std::optional<SensorChannels>, 9> settings{};
+    bool withChannels = false;
 };
 
 struct PublisherItem {

@@ -1,6 +1,7 @@
 #include "publish/publisher_worker.h"
 
 #include "core/runtime/runtime.h"
+#include "publish/channel_meta.h"
 #include "publish/message_format.h"
 #include "publish/mosquitto_library.h"
 #include "publish/topic_mapping.h"
@@ -242,6 +243,27 @@ void PublisherWorker::absorb()
     }
 }
 
+// Each named sensor's channel settings, retained like the online state: sent
+// at every connect and whenever the names or the settings change.
+void PublisherWorker::publishMeta()
+{
+    if (client_ == nullptr || !connected_ || !names_ || !names_->withChannels)
+        return;
+    std::vector<std::string> sent;
+    for (int slot = 1; slot <= 8; ++slot) {
+        const std::string name = sensorName(slot);
+        if (name.empty() || std::find(sent.begin(), sent.end(), name) != sent.end())
+            continue;
+        sent.push_back(name);
+        const auto& settings = names_->settings[static_cast<std::size_t>(slot)];
+        const std::string topic = ChannelMetaTopic(settings_.topicPrefix, station_, name, slot);
+        const std::string payload =
+            ChannelMetaPayload(station_, name, settings ? &*settings : nullptr);
+        Mq().mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                               payload.data(), 1, true);
+    }
+}
+
 std::string PublisherWorker::sensorName(int slot) const
 {
     if (slot < 1 || slot > 8)
@@ -262,6 +284,7 @@ void PublisherWorker::format(PublisherItem& item)
             flushBatch(slot);
         if (item.names)
             names_ = std::move(item.names);
+        publishMeta();
         return;
     case PublisherItem::Kind::Event:
         for (int slot = 1; slot <= 8; ++slot)
@@ -278,9 +301,14 @@ void PublisherWorker::format(PublisherItem& item)
     if (batch.count == 0)
         batch.topic = sensorTopic(item.slot);
     const std::uint64_t seq = queue_.nextSequence(batch.topic);
+    const std::optional<SensorChannels>& settings =
+        names.settings[static_cast<std::size_t>(item.slot)];
     if (!settings_.batching) {
-        enqueue(batch.topic, ReadingPayload(station_, item.slot, name, item.time, seq, item.values,
-                                            names.channels, runId_));
+        std::string payload = ReadingPayload(station_, item.slot, name, item.time, seq, item.values,
+                                             names.channels, runId_);
+        if (settings)
+            AddEngineeringValues(payload, &*settings, item.values, names.channels);
+        enqueue(batch.topic, payload);
         return;
     }
     if (batch.count == 0) {
@@ -289,7 +317,10 @@ void PublisherWorker::format(PublisherItem& item)
     } else {
         batch.body += ',';
     }
-    batch.body += BatchedReading(item.time, seq, item.values, names.channels);
+    std::string reading = BatchedReading(item.time, seq, item.values, names.channels);
+    if (settings)
+        AddEngineeringValues(reading, &*settings, item.values, names.channels);
+    batch.body += reading;
     if (++batch.count >= static_cast<std::size_t>(settings_.batchReadings))
         flushBatch(item.slot);
 }
@@ -348,6 +379,7 @@ void PublisherWorker::applyCallbacks()
         Mq().mosquitto_subscribe(client_, nullptr, stateTopic_.c_str(), 1);
         Mq().mosquitto_publish(client_, nullptr, stateTopic_.c_str(), 6, "online", 1, true);
         ++onlineSent_;
+        publishMeta();
         nextToSend_ = queue_.firstId();
         reportStatusChange();
         reportDropped();

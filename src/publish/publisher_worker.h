@@ -79,6 +79,7 @@ private:
     void reportStatusChange();
     void reportDropped();
     void publishStatus();
+    void publishMeta();
     std::string sensorTopic(int slot) const;
     std::string sensorName(int slot) const;
     std::string tlsReason() const;

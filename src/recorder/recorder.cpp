@@ -1,6 +1,8 @@
 #include "recorder/recorder.h"
+#include "recorder/recorder_channels.h"
 
 #include "acquisition/acquisition.h"
+#include "acquisition/alarms/alarm_sink.h"
 #include "acquisition/events/event_log.h"
 #include "acquisition/output_file.h"
 #include "acquisition/reconnect.h"
@@ -12,6 +14,7 @@
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "recorder/exit_codes.h"
+#include "recorder/recorder_channels.h"
 #include "recorder/recorder_options.h"
 #include "recorder/recorder_paths.h"
 #include "recorder/recorder_publishing.h"
@@ -124,6 +127,8 @@ int RunRecorder(const std::vector<std::string>& arguments)
         return kExitConfiguration;
     }
     log.log("Configuration " + config.absoluteFilePath().toStdString());
+    ChannelTable channels;
+    LoadRecorderChannels(options.configPath, log, channels);
 
     AcquisitionSession session(SystemClock());
     InstallSignalActions([&session, &log] { RequestStop(session, log); },
@@ -143,6 +148,15 @@ int RunRecorder(const std::vector<std::string>& arguments)
     sinks.attach(reconnector);
     Publisher publisher(session.record());
     publisher.setReport([&log](const std::string& text) { log.log(text); });
+    publisher.setChannels(&channels);
+    AlarmSink alarms(session);
+    alarms.setChannels(&channels);
+    alarms.addListener([&log, &publisher](const AlarmEvent& event) {
+        LogAlarmEvent(log, event);
+        if (publisher.running())
+            publisher.publishEvent(AlarmEventKind(event), event.slot, AlarmEventDetail(event));
+    });
+    sinks.attach(alarms);
 
     int code = StartRecorderPublisher(options, paths, publisher, log);
     if (code == 0)

@@ -132,10 +132,12 @@ text. ComPorts.cfg and Publishing.cfg are read from the configuration file's
 folder, else from /etc/quarvel (a recorder in its build tree: the
 configuration file's folder when it holds ComPorts.cfg, else its own); a COM
 port may name a stable device such as /dev/serial/by-id/..., and a device that
-is not there yet is waited for like a sensor that does not answer. The
-publishing queue is kept under $STATE_DIRECTORY, else
-$XDG_STATE_HOME/quarvel or ~/.local/state/quarvel; a bare --events name goes
-into $LOGS_DIRECTORY when set.
+is not there yet is waited for like a sensor that does not answer.
+Channels.cfg (channel names, units, scaling and alarm limits) is read from the
+configuration file's folder when it holds one, else from the settings folder
+above; alarms are events. The publishing queue is kept under
+$STATE_DIRECTORY, else $XDG_STATE_HOME/quarvel or ~/.local/state/quarvel; a
+bare --events name goes into $LOGS_DIRECTORY when set.
 
 Record mode 0 ends after its count. SIGINT and SIGTERM end the run cleanly:
 the last row is whole and a stream is stopped at the sensors.

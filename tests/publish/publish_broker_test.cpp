@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,87 @@ TEST_F(PublishBrokerTest, batchedReadingsEqualTheOutputFileRows)
         m.begin(), m.end(), [](const MqttMessage& x) { return x.topic == "test/batch/Sensor 1"; });
     EXPECT_LT(static_cast<std::size_t>(batches), fileRows("batch", 1).size() / 5)
         << "the readings of 100 ms go together";
+}
+
+// Channels.cfg beside the configuration: each sensor's meta message is
+// retained with its channels' names, units, scaling and limits (a sensor
+// without settings: none); readings keep their raw values and add "eng" for
+// the channels with a gain; an alarm is an event on the events topic.
+TEST_F(PublishBrokerTest, channelMetadataEngineeringValuesAndAlarmsReachTheBroker)
+{
+    MqttSubscriber subscriber(broker_.plainPort(), "test/#", "sub-meta");
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    const QString config = prepare("m", "");
+    WriteFileBytes(base_.file("m") + "/Channels.cfg", "[CHANNELS Sensor 1]\r\n"
+                                                      "DATA1 Name = \"Count\"\r\n"
+                                                      "DATA1 Unit = \"pcs\"\r\n"
+                                                      "DATA1 Gain = 0.5\r\n"
+                                                      "DATA1 High = 50\r\n"
+                                                      "DATA3 Name = \"Spare\"\r\n");
+    RecorderProcess recorder(plainArguments(config, "m"));
+    const auto alarmEvent = [](const MqttMessage& x) {
+        return x.topic == "test/m/events" &&
+               x.payload.find("\"event\":\"alarm\"") != std::string::npos;
+    };
+    EXPECT_TRUE(subscriber.waitForMessages(
+        [&](const std::vector<MqttMessage>& m) {
+            return std::any_of(m.begin(), m.end(), alarmEvent);
+        },
+        20000))
+        << recorder.errors();
+    waitForReadings(subscriber, "m", 20);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+
+    const auto json = [](const std::string& payload) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(payload)).object();
+    };
+    int readings = 0;
+    for (const MqttMessage& m : subscriber.messages()) {
+        if (m.topic == "test/m/Sensor 1") {
+            const QJsonObject o = json(m.payload);
+            const int raw = o.value("values").toObject().value("1").toInt();
+            const QJsonObject eng = o.value("eng").toObject();
+            EXPECT_EQ(eng.keys(), QStringList{"1"}) << m.payload;
+            EXPECT_DOUBLE_EQ(eng.value("1").toDouble(), raw * 0.5) << m.payload;
+            EXPECT_EQ(o.value("values").toObject().keys(), (QStringList{"1", "16", "3"}));
+            ++readings;
+        } else if (m.topic == "test/m/Sensor 2") {
+            EXPECT_FALSE(json(m.payload).contains("eng")) << m.payload;
+        } else if (alarmEvent(m)) {
+            const QJsonObject o = json(m.payload);
+            EXPECT_EQ(o.value("sensor").toString(), "Sensor 1");
+            EXPECT_TRUE(o.value("text").toString().contains(
+                QRegularExpression(R"(^Count \d+\.\d pcs above High 50\.0 pcs$)")))
+                << m.payload;
+        }
+    }
+    EXPECT_GT(readings, 0);
+
+    MqttSubscriber late(broker_.plainPort(), "test/m/+/meta", "sub-meta-late");
+    ASSERT_TRUE(late.waitForMessages(
+        [](const std::vector<MqttMessage>& m) { return m.size() >= 2; }, 5000));
+    for (const MqttMessage& m : late.messages()) {
+        EXPECT_TRUE(m.retained) << m.topic;
+        const QJsonObject o = json(m.payload);
+        const QJsonObject channels = o.value("channels").toObject();
+        if (m.topic == "test/m/Sensor 1/meta") {
+            EXPECT_EQ(o.value("sensor").toString(), "Sensor 1");
+            EXPECT_EQ(channels.keys(), (QStringList{"1", "3"})) << m.payload;
+            const QJsonObject count = channels.value("1").toObject();
+            EXPECT_EQ(count.value("name").toString(), "Count");
+            EXPECT_EQ(count.value("unit").toString(), "pcs");
+            EXPECT_DOUBLE_EQ(count.value("gain").toDouble(), 0.5);
+            EXPECT_DOUBLE_EQ(count.value("offset").toDouble(), 0.0);
+            EXPECT_DOUBLE_EQ(count.value("high").toDouble(), 50.0);
+            EXPECT_FALSE(count.contains("low"));
+            EXPECT_EQ(channels.value("3").toObject().value("name").toString(), "Spare");
+        } else {
+            EXPECT_EQ(m.topic, "test/m/Sensor 2/meta");
+            EXPECT_TRUE(channels.isEmpty()) << m.payload;
+        }
+    }
 }
 
 // The broker stopped for 10 s in the middle of a stream and started again:

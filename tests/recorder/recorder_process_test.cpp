@@ -511,6 +511,56 @@ TEST(RecorderVersion, recorderAndSimulatorTellTheirVersion)
     }
 }
 
+// Channels.cfg beside the configuration file: a streaming sensor whose DATA1
+// swings above High raises an alarm naming the sensor, the channel, the
+// value and the limit, and clears it when the value is back inside by the
+// deadband. A damaged file is told once and the run goes on without alarms.
+TEST_F(RecorderProcessTest, channelLimitsRaiseAndClearAlarmsInTheEventLog)
+{
+    SensorSim sim({"--signal", "sine", "--rate", "100", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useTcp(1, sim.tcpPort(1));
+    sensor(1).name = "Pump";
+    record_.recordMode = {2, 1, 0};
+    WriteFileBytes(config_.file("Channels.cfg"), "[CHANNELS Pump]\r\n"
+                                                 "DATA1 Name = \"Pressure\"\r\n"
+                                                 "DATA1 Unit = \"bar\"\r\n"
+                                                 "DATA1 Gain = 0.01\r\n"
+                                                 "DATA1 High = 9.0 ; alarm above\r\n"
+                                                 "DATA1 Deadband = 0.1\r\n");
+    {
+        RecorderProcess recorder({configPath()});
+        ASSERT_TRUE(recorder.waitForError("alarm cleared")) << recorder.errors();
+        recorder.terminate();
+        ASSERT_TRUE(recorder.finish());
+        EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+        const QString errors = QString::fromStdString(recorder.errors());
+        EXPECT_TRUE(errors.contains(QRegularExpression(
+            R"(Sensor 1 \(Pump\): alarm: Pressure 9\.\d\d bar above High 9\.00 bar\n)")))
+            << recorder.errors();
+        EXPECT_TRUE(errors.contains(QRegularExpression(
+            R"(Sensor 1 \(Pump\): alarm cleared: Pressure [0-8]\.\d\d bar back below High )"
+            R"(9\.00 bar \(deadband 0\.10\)\n)")))
+            << recorder.errors();
+        EXPECT_TRUE(EveryLineHasATimestamp(recorder.errors()));
+    }
+
+    WriteFileBytes(config_.file("Channels.cfg"), "[CHANNELS Pump]\r\nDATA1 High = 9,0\r\n");
+    RecorderProcess recorder({configPath()});
+    ASSERT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
+    QThread::msleep(1500); // more than a period of the sine
+    recorder.terminate();
+    ASSERT_TRUE(recorder.finish());
+    EXPECT_EQ(recorder.exitCode(), kExitDone) << recorder.errors();
+    const std::string& errors = recorder.errors();
+    const std::string told =
+        "Channel settings not used: Channels.cfg: [CHANNELS Pump] DATA1 High: \"9,0\" is not a "
+        "number";
+    ASSERT_NE(errors.find(told), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(told, errors.find(told) + 1), std::string::npos) << "told once";
+    EXPECT_EQ(errors.find("alarm"), std::string::npos) << errors;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
