@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QFile>
 #include <QLineSeries>
@@ -201,6 +202,12 @@ TEST(TrendPlotModule, loadsFromTheProgramsLibraryFolderAndRefusesOtherFiles)
         EXPECT_EQ(LoadTrendPlotModule(path, error), nullptr) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
+    // A missing module is named with where it was looked for.
+    error.clear();
+    const QString missing = dir.filePath(QStringLiteral("missing.so"));
+    EXPECT_EQ(LoadTrendPlotModule(missing, error), nullptr);
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QCoreApplication::applicationDirPath())) << error.toStdString();
 }
 
 } // namespace
