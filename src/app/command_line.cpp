@@ -51,6 +51,31 @@ std::string HelpText()
            kSystemDefaultsDirectory + ".\n";
 }
 
+bool DisplayMissing(const std::vector<std::string>& arguments, const char* platform,
+                    const char* display, const char* waylandDisplay)
+{
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    std::string chosen = set(platform) ? platform : "";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-platform" && i + 1 < arguments.size())
+            chosen = arguments[i + 1];
+        else if (arguments[i].rfind("-platform=", 0) == 0)
+            chosen = arguments[i].substr(10);
+    }
+    const std::string name = chosen.substr(0, chosen.find(':'));
+    const bool windowSystem = name.empty() || name == "xcb" || name.rfind("wayland", 0) == 0;
+    return windowSystem && !set(display) && !set(waylandDisplay);
+}
+
+std::string NoDisplayText()
+{
+    return "quarvel: no display: the window needs an X11 or Wayland display, and neither\n"
+           "DISPLAY nor WAYLAND_DISPLAY is set. To record without a display, run\n"
+           "quarvel-recorder CONFIG.cfg (quarvel-recorder --help); the demonstration\n"
+           "(quarvel --demo) needs a display as well. For a window without a screen,\n"
+           "use -platform offscreen.\n";
+}
+
 std::string VersionLine()
 {
     return std::string("quarvel ") + QUARVEL_VERSION;

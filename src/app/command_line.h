@@ -23,3 +23,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string HelpText();
 // "quarvel 5.0"
 std::string VersionLine();
+
+// Exit status when the window has no display to open on.
+inline constexpr int kNoDisplayExitCode = 4;
+// True when Qt would look for an X11 or Wayland display that is not there:
+// no -platform argument and no QT_QPA_PLATFORM naming another platform
+// (offscreen, vnc, ...), and neither DISPLAY nor WAYLAND_DISPLAY set. The
+// texts are the environment's values (nullptr when unset).
+bool DisplayMissing(const std::vector<std::string>& arguments, const char* platform,
+                    const char* display, const char* waylandDisplay);
+// What standard error gets then, each line ending in a newline.
+std::string NoDisplayText();

@@ -77,6 +77,30 @@ private:
     QLabel* hint_;
 };
 
+// The files the program keeps in its program directory.
+struct KeptFile {
+    const char* name;
+    const char* what;
+};
+constexpr KeptFile kKeptFiles[] = {
+    {"StartupFile.cfg", "start-up configuration"},
+    {"PanelSettings.cfg", "panel settings"},
+    {"pwprt.zip", "password file"},
+    {"ComPorts.cfg", "COM port map"},
+    {"Installation.cfg", "installation settings"},
+    {"Options.cfg", "options"},
+    {"Publishing.cfg", "publishing settings"},
+};
+
+QString KeptFilesText()
+{
+    QStringList files;
+    for (const KeptFile& file : kKeptFiles)
+        files << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(file.name),
+                                               QString::fromLatin1(file.what));
+    return files.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString AboutText()
@@ -89,14 +113,13 @@ QString AboutText()
     return QStringLiteral("<p><b>%1</b><br>%2</p>"
                           "<p>Monitors and records up to eight measuring sensors.</p>"
                           "<p>%3</p>"
-                          "<p>Program directory (start-up configuration, panel settings, "
-                          "password file, COM port map, installation settings):<br>%4</p>"
+                          "<p>Program directory:<br>%4<br>Its files: %7</p>"
                           "<p>Administrator's defaults:<br>%5</p>"
                           "<p>Panel resource files:<br>%6</p>")
         .arg(QString::fromLatin1(program_info::kVersionText),
              QString::fromStdString(VersionLine()).toHtmlEscaped(), form,
              Directory(layout.programDirectory, "(none)"), Defaults(layout),
-             Directory(layout.resourceDirectory, "beside the program"));
+             Directory(layout.resourceDirectory, "beside the program"), KeptFilesText());
 }
 
 // Shown without waiting for it to be read: About may be chosen during a

@@ -3,6 +3,7 @@
 #include "acquisition/run_state.h"
 #include "app/panel_set.h"
 #include "app/panel_settings.h"
+#include "core/runtime/platform/stop_signals.h"
 #include "recording/run_control.h"
 #include "ui/callback_table.h"
 #include "ui/panel_registry.h"
@@ -42,6 +43,16 @@ void InstallQuitShortcut()
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window, [window] { window->close(); });
+}
+
+void InstallStopSignals()
+{
+    InstallSignalActions(
+        [] {
+            if (Panels().mainPanel > 0)
+                CBF_MAINP(Panels().mainPanel, EVENT_CLOSE, nullptr, 0, 0);
+        },
+        [] {});
 }
 
 int CBF_MAINP(int /*panel*/, int event, void* /*callbackData*/, int /*eventData1*/,

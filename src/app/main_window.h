@@ -11,3 +11,8 @@ void ShowPage(int page);
 
 // Ctrl+Q closes the main window as its close box does.
 void InstallQuitShortcut();
+
+// SIGTERM and SIGINT close the main window as its close box does: a run
+// under way ends as a stop ends it, the panel settings are saved and the
+// program ends with exit status 0.
+void InstallStopSignals();

@@ -5,12 +5,14 @@
 #include "app/panel_geometry_setting.h"
 
 #include "core/ini/ini_store.h"
+#include "core/platform/settings_files.h"
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
 #include "core/text/program_info.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/settings_file_problems.h"
 
 #include <algorithm>
 #include <memory>
@@ -103,17 +105,29 @@ void LoadPanelSettings()
     // Saved to the program directory; read from the administrator's defaults
     // while the program directory has none.
     const std::string source = ProgramFileReadPath(kPanelSettingsFile);
-    long long size = 0;
-    if (GetFileInfo(source, size) != 1)
-        return;
     Store store(Ini_New(0));
-    Ini_ReadFromFile(store.get(), source);
+    const int status = Ini_ReadProgramFile(store.get(), source);
+    // Nothing is applied from a file that cannot be read; its replacement when
+    // the window closes is not a surprise then.
+    if (const std::string problem = IniReadProblem(source, status); !problem.empty()) {
+        ReportSettingsFileProblem(
+            problem + " The window's geometry and the address history are not restored" +
+            (status == kIniNotRegularFile ? "."
+                                          : "; the file is replaced when the window closes."));
+        return;
+    }
+    if (status != kIniOk)
+        return; // no file
     std::string fileType;
     if (Ini_GetStringIntoBuffer(store.get(), kGeneralSection, "FILE TYPE:", fileType,
                                 kReadBufferSize) != kIniFound)
         fileType.clear();
-    if (fileType != kFileType)
-        return; // another kind of file: ignored as a whole
+    if (fileType != kFileType) {
+        // Another kind of file: ignored as a whole.
+        ReportSettingsFileProblem(source + " is not a panel settings file; it is ignored and "
+                                           "replaced when the window closes.");
+        return;
+    }
     ApplyWindowGeometry(store.get(), Panels().mainPanel);
     RestoreAddressHistory(store.get(), Panels().connectionSetup);
 }
@@ -146,7 +160,11 @@ void SavePanelSettings()
         Combo_GetValueFromIndex(panel, COMCONFP_IPADDRESS, index, address);
         Ini_PutString(store.get(), kAddressSection, AddressTag(index + 1), address);
     }
-    Ini_WriteToFile(store.get(), SettingsPath()); // a failure keeps the old file
+    // A failure keeps the old file.
+    if (Ini_WriteToFile(store.get(), SettingsPath()) != kIniOk &&
+        !IsReplaceableByASave(SettingsPath()))
+        ReportSettingsFileProblem(SettingsPath() +
+                                  " is not a regular file; the panel settings are not saved.");
 }
 
 void DiscardPanelSettingsCombo()

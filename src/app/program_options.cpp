@@ -3,9 +3,11 @@
 #include "acquisition/reconnect.h"
 #include "app/program_seams.h"
 #include "core/ini/ini_store.h"
+#include "core/platform/settings_files.h"
 #include "core/runtime/program_layout.h"
 #include "core/runtime/runtime.h"
 #include "display/link_loss_display.h"
+#include "ui/settings_file_problems.h"
 #include "ui/window_session.h"
 
 #include <memory>
@@ -38,8 +40,12 @@ void LoadProgramOptions()
 {
     ProgramOptions options;
     Store store(Ini_New(0));
-    if (Ini_ReadFromFile(store.get(), ProgramFileReadPath(kOptionsFile), kOptionsFileLimit) ==
-        kIniOk) {
+    const std::string path = ProgramFileReadPath(kOptionsFile);
+    const int status = Ini_ReadProgramFile(store.get(), path, kOptionsFileLimit);
+    if (const std::string problem = IniReadProblem(path, status, kOptionsFileLimit);
+        !problem.empty())
+        ReportSettingsFileProblem(problem + " The options keep their defaults.");
+    if (status == kIniOk) {
         int value = 1;
         if (Ini_GetInt(store.get(), kOptionsSection, kReconnectTag, value) == kIniFound)
             options.reconnectLostSensors = value != 0;
@@ -58,8 +64,8 @@ bool ApplyProgramOptions(const ProgramOptions& options, std::string& error)
     const int status = Ini_WriteToFile(store.get(), path);
     if (status == kIniOk)
         return true;
-    error =
-        "The options could not be saved to " + path + " (error " + std::to_string(status) + ").";
+    error = "The options could not be saved to " + path + " (error " + std::to_string(status) +
+            (IsReplaceableByASave(path) ? "" : ": it is not a regular file") + ").";
     return false;
 }
 

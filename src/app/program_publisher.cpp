@@ -1,6 +1,7 @@
 #include "app/program_publisher.h"
 
 #include "core/readings/reading_sinks.h"
+#include "ui/settings_file_problems.h"
 #include "ui/window_session.h"
 
 #include <QLabel>
@@ -43,7 +44,12 @@ void StartProgramPublisherFromFile()
 {
     PublishSettings settings;
     std::string error;
-    if (!LoadPublishSettings(PublishSettingsReadPath(), settings, error)) {
+    std::string warning;
+    const bool read = LoadPublishSettings(PublishSettingsReadPath(), settings, error, &warning);
+    if (!warning.empty())
+        ReportSettingsFileProblem(warning);
+    if (!read) {
+        ReportSettingsFileProblem(error);
         StartProblem() = error;
         return;
     }

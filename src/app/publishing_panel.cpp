@@ -18,15 +18,23 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLargestQueue = 50'000'000;
 
+// Wide enough for a broker URL with a long host name, and for its hint.
 QLineEdit* Field(QWidget* parent, const char* name, const QString& placeholder = {})
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setPlaceholderText(placeholder);
+    const QFontMetrics metrics = field->fontMetrics();
+    const int text =
+        std::max(metrics.horizontalAdvance(placeholder),
+                 metrics.horizontalAdvance(QStringLiteral("mqtts://broker.plant.example:8883")));
+    field->setMinimumWidth(text + 3 * metrics.averageCharWidth() + 16);
     return field;
 }
 
@@ -77,6 +85,7 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     // Screen readers name each control after its visible label (the text of
     // a check box, the caption of a field) and read the two labels' texts.
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(enabled_);
     form->addRow(QStringLiteral("&Broker URL:"), broker_);
     form->addRow(QStringLiteral("&Client id:"), clientId_);
@@ -102,8 +111,11 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 
     std::string error;
-    if (!LoadPublishSettings(PublishSettingsReadPath(), saved_, error)) {
-        problem_->setText(QString::fromStdString(error));
+    std::string warning;
+    if (!LoadPublishSettings(PublishSettingsReadPath(), saved_, error, &warning))
+        warning = error;
+    if (!warning.empty()) {
+        problem_->setText(QString::fromStdString(warning));
         problem_->show();
     }
     show(saved_);

@@ -18,9 +18,11 @@
 #include "config/config_access.h"
 #include "config/config_file.h"
 #include "config/config_panels.h"
+#include "core/ini/ini_store.h"
 #include "core/runtime/event_loop.h"
 #include "core/runtime/program_layout.h"
 #include "link/link_state.h"
+#include "link/ports/com_port_paths.h"
 #include "trends/trend_window.h"
 #include "ui/callback_table.h"
 #include "ui/control_captions.h"
@@ -30,18 +32,33 @@
 #include "ui/platform/display_session_bus.h"
 #include "ui/platform/start_up_preload.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/settings_file_problems.h"
 #include "ui/status_line.h"
 #include "ui/window_session.h"
 
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+// The COM port map is read wherever a port is looked up, without a word; one
+// that is not read is told once, at the start.
+void TellAnUnreadComPortMap()
+{
+    const std::string path = ProgramFileReadPath("ComPorts.cfg");
+    IniText store = Ini_New(0);
+    const int status = Ini_ReadProgramFile(store, path, kComPortsFileMaxBytes);
+    Ini_Dispose(store);
+    if (const std::string problem = IniReadProblem(path, status, kComPortsFileMaxBytes);
+        !problem.empty())
+        ReportSettingsFileProblem(problem + " The COM ports use their default devices.");
+}
+
 // The start-up steps of the subsystems, in their fixed order.
 void RunStartUpSteps()
 {
@@ -54,6 +71,7 @@ void RunStartUpSteps()
     ApplyConfigurationRules();
     LoadProgramOptions();
     LoadWindowChannels();
+    TellAnUnreadComPortMap();
 }
 } // namespace
 
@@ -120,6 +138,13 @@ int QuarvelMain(int argc, char* argv[])
         std::cout << VersionLine() << '\n';
         return 0;
     }
+    // Qt would end the process with an abort and "Reinstalling the application
+    // may fix this problem".
+    if (DisplayMissing(Arguments(argc, argv), std::getenv("QT_QPA_PLATFORM"),
+                       std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        std::cerr << NoDisplayText();
+        return kNoDisplayExitCode;
+    }
     // Before any thread starts: it sets the environment.
     ChooseEventLoop();
     // The panel files are read and split while the application connects to
@@ -181,6 +206,7 @@ int QuarvelMain(int argc, char* argv[])
     InstallFirstStartHint();
     InstallOperatorWindowItems();
     InstallChannelMenuItems();
+    InstallStopSignals();
     if (demo)
         demo->startRecordingWhenShown();
     if (line.view) {

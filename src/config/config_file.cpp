@@ -7,9 +7,11 @@
 #include "core/configuration/config_file_layout.h"
 #include "core/ini/ini_store.h"
 #include "core/output/run_record.h"
+#include "core/platform/settings_files.h"
 #include "link/link_state.h"
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_platform.h"
+#include "ui/settings_file_problems.h"
 #include "ui/window_session.h"
 
 namespace {
@@ -42,11 +44,15 @@ std::string& ConfigurationPath()
 }
 
 namespace {
-void LoadConfigurationFrom(const std::string& path)
+void ApplyLoadedRecord(const ConfigRecord& record)
 {
-    const ConfigRecord record = LoadConfigRecordFromFile(path);
     WriteConfigRecord(record);
     CopyIntoLinkStateAndRunRecord(record);
+}
+
+void LoadConfigurationFrom(const std::string& path)
+{
+    ApplyLoadedRecord(LoadConfigRecordFromFile(path));
 }
 } // namespace
 
@@ -63,6 +69,8 @@ int SaveConfigurationFile()
     if (status < 0) {
         std::string text = "The configuration could not be saved to\n" + ConfigurationPath() +
                            "\nThe file was left as it was.";
+        if (status == kIniAccessDenied && !IsReplaceableByASave(ConfigurationPath()))
+            text += "\nIt is not a regular file (a FIFO, a device or a folder, or a link to one).";
         if (status == kIniTempNamesTaken)
             text += "\nIts folder holds the temporary files ini$$0.CVI to ini$$999.CVI, which "
                     "are in use or not this program's: remove those that no save is using.";
@@ -78,7 +86,12 @@ void LoadStartupConfiguration()
     // while the program directory has none.
     ConfigurationPath() = ProgramFilePath(kStartupFileName);
     const std::string source = ProgramFileReadPath(kStartupFileName);
+    int status = kIniOk;
+    const ConfigRecord record = LoadConfigRecordFromProgramFile(source, status);
     long long size = 0;
     if (GetFileInfo(source, size) == 1)
-        LoadConfigurationFrom(source);
+        ApplyLoadedRecord(record); // one that cannot be read gives every field its default
+    // No message box at start; the operator finds the reason in the event log.
+    if (const std::string problem = IniReadProblem(source, status); !problem.empty())
+        ReportSettingsFileProblem(problem + " The start-up configuration is not loaded from it.");
 }

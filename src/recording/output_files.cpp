@@ -100,5 +100,17 @@ int BuildOutputFilePaths()
 int CreateOutputFiles()
 {
     std::string failed;
-    return MakeOutputFiles(WindowSession(), FoundFiles(), nullptr, failed) ? 1 : 0;
+    std::string reason;
+    if (MakeOutputFiles(WindowSession(), FoundFiles(), nullptr, failed, &reason)) {
+        OutputFileFailure().clear();
+        return 1;
+    }
+    OutputFileFailure() = failed + "\n" + reason;
+    return 0;
+}
+
+std::string& OutputFileFailure()
+{
+    static std::string failure;
+    return failure;
 }

@@ -25,3 +25,6 @@ inline constexpr int kOutputPathShared = -2;
 // 1 = every needed file was created with its header (or saving is off);
 // 0 = a file could not be created; the files before it keep their headers.
 [[nodiscard]] int CreateOutputFiles();
+// After CreateOutputFiles gave 0: the path of the file that could not be
+// made and, on the next line, the system's reason.
+std::string& OutputFileFailure();

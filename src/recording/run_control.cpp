@@ -124,7 +124,9 @@ bool PrepareRunStart()
         }
 
         if (CreateOutputFiles() != 1) {
-            MessagePopup(kCannotCreateTitle, kCannotCreateText);
+            // The fixed text first; the file and the reason on the lines below.
+            MessagePopup(kCannotCreateTitle,
+                         std::string(kCannotCreateText) + "\n" + OutputFileFailure());
             return false;
         }
     }

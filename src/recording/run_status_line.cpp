@@ -7,6 +7,7 @@
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/display_text.h"
 #include "ui/status_line.h"
 #include "ui/window_session.h"
 
@@ -134,8 +135,8 @@ void Refresh()
     if (section == nullptr)
         return;
     const QString text = QString::fromStdString(RunStatusText(TakeSnapshot()));
-    if (section->text() != text) {
-        section->setText(text);
+    if (uip::DisplayText(section) != text) {
+        uip::SetDisplayText(section, text);
         section->setAccessibleDescription(text);
     }
 }
@@ -156,14 +157,38 @@ std::string DurationText(double seconds)
     return buffer;
 }
 
+namespace {
+
+// "1: 50  3: 48", the rows of the slots that took part.
+std::string RowsText(const RunStatusSnapshot& s)
+{
+    std::string rows;
+    for (int slot = 1; slot <= 8; ++slot) {
+        const auto& r = s.rows[static_cast<std::size_t>(slot)];
+        if (!r)
+            continue;
+        rows += (rows.empty() ? "" : "  ") + std::to_string(slot) + ": " + std::to_string(*r);
+    }
+    return rows;
+}
+
+} // namespace
+
 std::string RunStatusText(const RunStatusSnapshot& s)
 {
     std::string text = PhaseText(s);
+    const std::string dot = " \u00b7 ";
     if (s.phase == RunPhase::Idle) {
         const std::string ending = EndingText(s);
-        return ending.empty() ? text : text + " \u2013 " + ending;
+        if (ending.empty())
+            return text;
+        text += " \u2013 " + ending;
+        // What the last run wrote stays until the next one starts.
+        const std::string rows = RowsText(s);
+        if (s.lastEnding != RunEnding::NotStarted && s.saving && !rows.empty())
+            text += dot + "rows " + rows;
+        return text;
     }
-    const std::string dot = " \u00b7 ";
     text += dot + ModeText(s.recordMode);
     if (s.phase == RunPhase::Starting)
         return text;
@@ -181,13 +206,7 @@ std::string RunStatusText(const RunStatusSnapshot& s)
         text += dot + "rows not saved";
         return text;
     }
-    std::string rows;
-    for (int slot = 1; slot <= 8; ++slot) {
-        const auto& r = s.rows[static_cast<std::size_t>(slot)];
-        if (!r)
-            continue;
-        rows += (rows.empty() ? "" : "  ") + std::to_string(slot) + ": " + std::to_string(*r);
-    }
+    const std::string rows = RowsText(s);
     if (!rows.empty())
         text += dot + "rows " + rows;
     char rate[32];
@@ -200,7 +219,11 @@ void InstallRunStatusLine()
 {
     if (InstallStatusLine(Panels().mainPanel) == nullptr || !Section().isNull())
         return;
-    auto* section = new QLabel;
+    // Cut with an ellipsis where the line is too narrow (eight sensors), its
+    // whole text in the tool tip and for the screen reader.
+    auto* section = new uip::PanelLabel;
+    uip::WatchDisplay(section);
+    section->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     section->setObjectName(QStringLiteral("RUN_STATUS"));
     section->setAccessibleName(QStringLiteral("run status"));
     section->setTextFormat(Qt::PlainText);
@@ -216,5 +239,5 @@ void InstallRunStatusLine()
 std::string CurrentRunStatusText()
 {
     Refresh();
-    return Section().isNull() ? std::string() : Section()->text().toStdString();
+    return Section().isNull() ? std::string() : uip::DisplayText(Section()).toStdString();
 }

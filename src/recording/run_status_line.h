@@ -1,7 +1,8 @@
 // The run's section of the main window's status line: the state (idle,
 // starting, running, paused, stopping), the record mode, a counted run's
 // pass and time left or else the elapsed time, rows written per sensor and
-// rows per second; after a run, how it ended. Refreshed four times a second.
+// rows per second; after a run, how it ended and the rows it wrote. Refreshed
+// four times a second; a text too wide for the line is cut with an ellipsis.
 #pragma once
 
 #include "recording/run_progress.h"

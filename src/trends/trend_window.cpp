@@ -103,6 +103,10 @@ TrendPlotFactory* LoadTrendPlotModule(const QString& path, QString& error)
         return factory;
     error = root == nullptr ? loader->errorString()
                             : QStringLiteral("%1 is not the trends plot module").arg(path);
+    if (root == nullptr && !QFileInfo::exists(path))
+        error += QStringLiteral(" The trends plot module %1 is missing; it is looked for there "
+                                "and beside the program in %2.")
+                     .arg(path, QCoreApplication::applicationDirPath());
     loader->unload();
     delete loader;
     return nullptr;

@@ -94,6 +94,25 @@ TEST(CommandLine, helpAndVersionAnswerWithoutADisplay)
     }
 }
 
+// Without a display the program says so and how to record without one,
+// instead of Qt's abort; with QT_QPA_PLATFORM unset as well as set to xcb.
+TEST(CommandLine, withoutADisplayTheProgramSaysHowToRecordWithoutOne)
+{
+    QProcessEnvironment unset = Environment(false);
+    unset.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QProcessEnvironment& environment : {Environment(false), unset}) {
+        for (const QStringList& arguments :
+             {QStringList{}, QStringList{QStringLiteral("--demo")}}) {
+            const Result result = RunQuarvel(BinFile("quarvel"), arguments, environment);
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, 4) << result.err.toStdString();
+            EXPECT_TRUE(result.err.startsWith(QStringLiteral("quarvel: no display:")))
+                << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QStringLiteral("quarvel-recorder CONFIG.cfg")));
+        }
+    }
+}
+
 TEST(CommandLine, anUnknownArgumentIsRefusedBeforeAnyWindow)
 {
     const Result result =

@@ -1,7 +1,11 @@
-// The real program recording under an X server of its own that is killed
-// under the run: the program ends the run as a stop does (every row whole,
-// "run stop" in the event file, the demonstration's temporary folder gone)
-// and ends with exit status 3, not with Qt's exit(1) from inside the cycle.
+// The real program recording, ended from outside. Under an X server of its
+// own that is killed under the run, the program ends the run as a stop does
+// (every row whole, "run stop" in the event file, the demonstration's
+// temporary folder gone) and ends with exit status 3, not with Qt's exit(1)
+// from inside the cycle. SIGTERM and SIGINT end it as its close box does:
+// the run as a stop, the panel settings saved, exit status 0. Settings files
+// that are FIFOs, links to devices or far too large neither hold the window
+// back nor get written through.
 #include "core/configuration/config_file_layout.h"
 #include "core/configuration/config_record.h"
 #include "support/sensor_sim.h"
@@ -17,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -332,6 +339,140 @@ TEST_F(DisplayLoss, aStreamRunStopsWithEveryRowWhole)
 
     ExpectDisplayLossEnd(KillDisplayUnder(program_, server_));
     ExpectRunEndedAsAStop(held.contents(), 2);
+}
+
+// Whether the process has a handler for the signal (/proc/PID/status, SigCgt):
+// the program has one once its window is up.
+bool CatchesSignal(qint64 pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1) & 1) != 0;
+    }
+    return false;
+}
+
+QProcessEnvironment OffscreenEnvironment(const QString& temp)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    return environment;
+}
+
+Ending SignalAndWait(QProcess& program, int number)
+{
+    Ending ending;
+    if (::kill(static_cast<pid_t>(program.processId()), number) != 0)
+        return ending;
+    ending.finished = program.waitForFinished(30000);
+    if (!ending.finished) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ending.status = program.exitStatus();
+    ending.exitCode = program.exitCode();
+    ending.errors = QString::fromLocal8Bit(program.readAllStandardError());
+    return ending;
+}
+
+void ExpectCleanEnd(const Ending& ending)
+{
+    ASSERT_TRUE(ending.finished) << "the program did not end on the signal";
+    EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.errors.toStdString();
+    EXPECT_EQ(ending.exitCode, 0) << ending.errors.toStdString();
+}
+
+// The demonstration records at once; SIGTERM or SIGINT ends its run as a
+// stop, with every row whole and "run stop" in the event file.
+TEST(StopSignal, sigtermAndSigintEndARunAsAStop)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        QTemporaryDir root;
+        const QString temp = root.filePath(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkpath(temp));
+        QProcess program;
+        program.setProcessEnvironment(OffscreenEnvironment(temp));
+        program.start(CopyProgram(root.path()), {QStringLiteral("--demo")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(WaitForRows(temp, 3, program)) << "no rows from the three sensors";
+        const QStringList demo = QDir(temp).entryList({QStringLiteral("Quarvel-*")}, QDir::Dirs);
+        ASSERT_EQ(demo.size(), 1);
+        HeldFiles held(QDir(temp).filePath(demo.front() + QStringLiteral("/output")));
+
+        ExpectCleanEnd(SignalAndWait(program, number));
+        ExpectRunEndedAsAStop(held.contents(), 3);
+    }
+}
+
+// Without a run: SIGTERM saves the panel settings as the close box does.
+TEST(StopSignal, sigtermSavesThePanelSettings)
+{
+    QTemporaryDir root;
+    const QString quarvel = CopyProgram(root.path());
+    // Not the demonstration: a start-up configuration is there.
+    ASSERT_GE(
+        SaveConfigRecordToFile(DefaultConfigRecord(),
+                               root.filePath(QStringLiteral("StartupFile.cfg")).toStdString()),
+        0);
+    QProcess program;
+    program.setProcessEnvironment(OffscreenEnvironment(root.path()));
+    program.start(quarvel, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 300 && !CatchesSignal(program.processId(), SIGTERM); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(CatchesSignal(program.processId(), SIGTERM));
+
+    ExpectCleanEnd(SignalAndWait(program, SIGTERM));
+    QFile settings(root.filePath(QStringLiteral("PanelSettings.cfg")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "the panel settings were not saved";
+    EXPECT_TRUE(settings.readAll().contains("FILE TYPE: = \"Panel Settings\""));
+}
+
+// FIFOs as ComPorts.cfg, Options.cfg and Publishing.cfg, a link to a device as
+// PanelSettings.cfg and a start-up configuration of 5 MiB: the window comes
+// up, each file is named on standard error, and at the end nothing was
+// written through the link.
+TEST(HostileFiles, settingsFilesThatAreNotRegularOrTooLargeAreNamedAndLeftAlone)
+{
+    QTemporaryDir root;
+    const QString quarvel = CopyProgram(root.path());
+    for (const char* name : {"ComPorts.cfg", "Options.cfg", "Publishing.cfg"})
+        ASSERT_EQ(
+            ::mkfifo(root.filePath(QString::fromLatin1(name)).toLocal8Bit().constData(), 0600), 0);
+    const QByteArray panelSettings =
+        root.filePath(QStringLiteral("PanelSettings.cfg")).toLocal8Bit();
+    ASSERT_EQ(::symlink("/dev/null", panelSettings.constData()), 0);
+    QFile startup(root.filePath(QStringLiteral("StartupFile.cfg")));
+    ASSERT_TRUE(startup.open(QIODevice::WriteOnly));
+    startup.write(QByteArray(5 * 1024 * 1024, ';'));
+    startup.close();
+
+    QProcess program;
+    program.setProcessEnvironment(OffscreenEnvironment(root.path()));
+    program.start(quarvel, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 300 && !CatchesSignal(program.processId(), SIGTERM); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(CatchesSignal(program.processId(), SIGTERM)) << "the window did not come up";
+
+    const Ending ending = SignalAndWait(program, SIGTERM);
+    ExpectCleanEnd(ending);
+    for (const char* told :
+         {"ComPorts.cfg is not a regular file", "Options.cfg is not a regular file",
+          "Publishing.cfg is not a regular file", "PanelSettings.cfg is not a regular file",
+          "StartupFile.cfg is larger than 4096 KiB"})
+        EXPECT_TRUE(ending.errors.contains(QString::fromLatin1(told)))
+            << told << "\n"
+            << ending.errors.toStdString();
+    struct stat link = {};
+    ASSERT_EQ(::lstat(panelSettings.constData(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link was replaced or written through";
 }
 
 } // namespace

@@ -56,6 +56,9 @@ TEST_F(HelpMenuTest, aboutSitsInItsOwnHelpMenuAndNamesVersionAndFolders)
     EXPECT_TRUE(text.contains(QStringLiteral("quarvel 5.0")));
     EXPECT_TRUE(text.contains(directory_.path()));
     EXPECT_TRUE(text.contains(QCoreApplication::applicationDirPath()));
+    for (const char* file : {"StartupFile.cfg", "PanelSettings.cfg", "pwprt.zip", "ComPorts.cfg",
+                             "Installation.cfg", "Options.cfg", "Publishing.cfg"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(file))) << file;
 }
 
 TEST_F(HelpMenuTest, theFirstStartLineShowsUntilASensorIsEnabled)

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class PublishingPanelTest : public ::testing::Test {
@@ -116,6 +118,49 @@ TEST_F(PublishingPanelTest, theSavedPasswordIsNeverShownAndBadSettingsKeepThePan
     EXPECT_FALSE(ProgramPublisherStatusText().contains("new-word"));
     QCoreApplication::processEvents();
     delete status;
+}
+
+// Every field is wide enough for a broker URL and for its hint.
+TEST_F(PublishingPanelTest, fieldsAreWideEnoughForTheirTextAndHints)
+{
+    PublishingPanel panel;
+    panel.QDialog::show();
+    QCoreApplication::processEvents();
+    for (const QLineEdit* field : panel.findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QFontMetrics metrics = field->fontMetrics();
+        const int room = field->contentsRect().width() - 8; // the frame's and text margins
+        EXPECT_GE(room, metrics.horizontalAdvance(field->placeholderText()));
+        EXPECT_GE(room, metrics.horizontalAdvance("mqtts://broker.plant.example:8883"));
+    }
+    panel.hide();
+}
+
+// The settings file is read as it is: one that others can read is warned
+// about and keeps its mode; a FIFO in its place is refused without waiting.
+TEST_F(PublishingPanelTest, theSettingsFileIsReadWithoutChangingIt)
+{
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[PUBLISHING]\nEnabled = 0\nUserName = \"line1\"\n");
+    file.close();
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(settingsPath(), readable));
+    {
+        PublishingPanel panel;
+        EXPECT_TRUE(panel.problem().contains("can be read by other users"))
+            << panel.problem().toStdString();
+        EXPECT_EQ(panel.settings().userName, "line1");
+    }
+    struct stat info = {};
+    ASSERT_EQ(::stat(settingsPath().toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    ASSERT_EQ(::mkfifo(settingsPath().toLocal8Bit().constData(), 0600), 0);
+    PublishingPanel panel; // waits forever when the FIFO is opened for reading
+    EXPECT_TRUE(panel.problem().contains("is not a regular file")) << panel.problem().toStdString();
 }
 
 } // namespace

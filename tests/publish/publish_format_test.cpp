@@ -191,13 +191,16 @@ TEST(PublishSettingsFile, isOwnerOnlyAndKeepsEveryValue)
     EXPECT_EQ(loaded.qos, 2);
     EXPECT_EQ(loaded.queueLimit, 5000);
 
-    // A copy made readable by others is closed to them when read.
+    // A copy made readable by others is warned about and left as it is.
     QFile::setPermissions(QString::fromStdString(path),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ReadOther | QFileDevice::ReadGroup);
-    ASSERT_TRUE(LoadPublishSettings(path, loaded, error)) << error;
-    EXPECT_FALSE(QFile::permissions(QString::fromStdString(path)) &
-                 (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    std::string warning;
+    ASSERT_TRUE(LoadPublishSettings(path, loaded, error, &warning)) << error;
+    EXPECT_NE(warning.find("can be read by other users"), std::string::npos) << warning;
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(path)) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::ReadOther | QFileDevice::ReadGroup);
 
     s.password = "two\nlines";
     EXPECT_FALSE(SavePublishSettings(path, s, error));

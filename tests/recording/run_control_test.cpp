@@ -26,10 +26,13 @@
 #include "ui/platform/ui_platform.h"
 #include "ui/window_session.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -606,7 +609,9 @@ TEST_F(RunControlTest, refusedStartStepsLeaveTheFilesAlone)
          [](ScriptedDialogs&) {}, OutputPathTooLongText(longDirectory + kSep + "_Sensor 1.dat")},
         {"directory missing", 1,
          [this](OutputFileSettings& o) { o.directory = outFile("missing"); },
-         [](ScriptedDialogs&) {}, kCannotCreateText},
+         [](ScriptedDialogs&) {},
+         std::string(kCannotCreateText) + "\n" + outFile("missing") + kSep +
+             "_Sensor 1.dat\nNo such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -746,6 +751,34 @@ TEST_F(RunControlTest, pauseDuringTheStreamStartKeepsTheOtherSensors)
 // its pass and time left and the rows written per sensor, paused, and after
 // the last pass it says that the run ended by itself. A stopped stream run
 // says it was stopped.
+// Eight sensors' rows do not fit the line of a 790 pixel window: it is cut
+// with an ellipsis and keeps its whole text in the tool tip.
+TEST_F(RunControlTest, statusLineCutsWithAnEllipsisWhatDoesNotFit)
+{
+    for (int s = 1; s <= 8; ++s) {
+        SlotOf(s).active = 1;
+        SlotOf(s).sampleCount = 103854;
+    }
+    TheRunRecord().saveData = 1;
+    TheRunProgress().lastEnding = RunEnding::Stopped;
+    QWidget* window = PanelWidget(Panels().mainPanel);
+    window->resize(790, window->height());
+    window->show();
+    const std::string whole = CurrentRunStatusText();
+    EXPECT_NE(whole.find("rows 1: 103854"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("8: 103854"), std::string::npos) << whole;
+    auto* section = window->findChild<QLabel*>(QStringLiteral("RUN_STATUS"));
+    ASSERT_NE(section, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (!section->text().endsWith(QChar(0x2026)) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(section->text().endsWith(QChar(0x2026))) << section->text().toStdString();
+    EXPECT_LE(section->width(), window->width());
+    EXPECT_EQ(section->toolTip().toStdString(), whole);
+    window->hide();
+    TheRunProgress().lastEnding = RunEnding::None;
+}
+
 TEST_F(RunControlTest, statusLineFollowsTheRunAndTellsHowItEnded)
 {
     // The first sensor's check is answered late, so the start takes a while.

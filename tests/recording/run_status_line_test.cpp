@@ -63,6 +63,12 @@ TEST(RunStatusLineTest, textSaysStateModeProgressRowsAndEnding)
     stopped.lastEnding = RunEnding::Stopped;
     stopped.lastDuration = 59.9;
     cases.push_back({"stopped", stopped, "Idle – the last run was stopped after 0:59"});
+    RunStatusSnapshot stoppedWithRows = Running(kRecordModeStream);
+    stoppedWithRows.phase = RunPhase::Idle;
+    stoppedWithRows.lastEnding = RunEnding::Stopped;
+    stoppedWithRows.lastDuration = 59.9;
+    cases.push_back({"stopped keeps its rows", stoppedWithRows,
+                     "Idle – the last run was stopped after 0:59 · rows 1: 50  3: 48"});
     RunStatusSnapshot refused;
     refused.lastEnding = RunEnding::NotStarted;
     cases.push_back({"did not start", refused, "Idle – the last run did not start"});

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QListWidget>
@@ -185,6 +186,12 @@ TEST(TrendPlotModule, loadsFromTheProgramsLibraryFolderAndRefusesOtherFiles)
         EXPECT_EQ(LoadTrendPlotModule(path, error), nullptr) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
+    // A missing module is named with where it was looked for.
+    error.clear();
+    const QString missing = dir.filePath(QStringLiteral("missing.so"));
+    EXPECT_EQ(LoadTrendPlotModule(missing, error), nullptr);
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QCoreApplication::applicationDirPath())) << error.toStdString();
 }
 
 } // namespace
