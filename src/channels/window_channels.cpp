@@ -6,6 +6,7 @@
 #include "display/value_displays.h"
 #include "ui/panel_ids.h"
 #include "ui/panel_registry.h"
+#include "ui/platform/announcements.h"
 #include "ui/platform/ui_platform.h"
 #include "ui/status_line.h"
 #include "ui/window_session.h"
@@ -55,6 +56,10 @@ void RefreshCount()
 void TakeAlarm(const AlarmEvent& event)
 {
     LogAlarmEvent(WindowEventLog(), event);
+    // A raise is said at once to a screen reader; a clear shows in the list.
+    if (event.raised)
+        Announce(QString::fromStdString("Sensor " + std::to_string(event.slot) + " (" +
+                                        event.sensor + ") alarm: " + AlarmEventDetail(event)));
     State().list.take(event);
     RefreshChannelNotes(event.slot);
     RefreshCount();

@@ -1,5 +1,7 @@
 #include "trends/trend_window.h"
 
+#include "channels/window_channels.h"
+#include "core/channels/channel_settings.h"
 #include "core/output/run_record.h"
 #include "core/runtime/runtime.h"
 #include "trends/trend_plot.h"
@@ -30,6 +32,17 @@ public:
         return TheRunRecord().sensorName[static_cast<std::size_t>(slot)];
     }
     double now() const override { return Timer(); }
+    // The channel's name, unit and scaling from the channel settings, by the
+    // sensor's name in the last run.
+    ChannelLook channelLook(int slot, int channel) const override
+    {
+        const ChannelSettings* settings = WindowChannels().channel(sensorName(slot), channel);
+        if (settings == nullptr)
+            return DefaultChannelLook(channel);
+        const std::string label =
+            settings->name.empty() ? DefaultChannelLook(channel).label : settings->name;
+        return {label, settings->unit, settings->gain.value_or(1.0), settings->offset};
+    }
 };
 
 const TrendSource& Source()
