@@ -58,6 +58,11 @@ protected:
                       << "s";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", QUARVEL_RESOLVER_SHIM);
+        // A sanitized recorder refuses to start when a preloaded library
+        // comes ahead of the sanitizer's run-time.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS",
+                   (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
         RecorderProcess recorder(arguments, env);
         EXPECT_TRUE(recorder.waitForError("Recording started")) << recorder.errors();
         QThread::msleep(kRunMs);

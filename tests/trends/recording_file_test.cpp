@@ -77,7 +77,7 @@ TEST(RecordingFileTest, damagedFilesKeepWhatIsReadableAndNameTheLines)
          5},
         {"binary noise",
          std::string("\x7f"
-                     "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+                     "ELF\x02\x01\x01\0\0\0\n\xff\xfe\0\0",
                      15),
          0,
          {1, 1, 2},
