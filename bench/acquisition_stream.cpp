@@ -11,10 +11,11 @@
 // In a run the displays are refreshed at most 25 times a second. The
 // scenarios marked "trends open" have the trends window open on sensor 1.
 //
-//   acquisition_stream [seconds per scenario, default 5] [trends | only RATE [hidden]]
+//   acquisition_stream [seconds per scenario, default 5] [trends | only RATE [hidden | trends]]
 // With "trends": only the 8 x 1000 and flood scenarios, trends window closed
 // and open in turn, three rounds. With "only RATE": the one scenario at RATE
-// frames/s per sensor, window shown unless "hidden" follows (for a profiler).
+// frames/s per sensor, window shown unless "hidden" follows, trends window
+// open when "trends" follows (for a profiler).
 #include "acquisition/acquisition.h"
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
@@ -246,10 +247,14 @@ int main(int argc, char* argv[])
         return ok ? 0 : 1;
     }
     if (argc > 3 && std::string(argv[2]) == "only") {
-        const bool hidden = argc > 4 && std::string(argv[4]) == "hidden";
-        const std::string name =
-            std::string("8 x ") + argv[3] + " frames/s" + (hidden ? ", window hidden" : "");
-        ok = Scenario(name.c_str(), QString::fromLocal8Bit(argv[3]), 1, !hidden, seconds);
+        const std::string extra = argc > 4 ? argv[4] : "";
+        const bool hidden = extra == "hidden";
+        const bool trends = extra == "trends";
+        const std::string name = std::string("8 x ") + argv[3] + " frames/s" +
+                                 (hidden   ? ", window hidden"
+                                  : trends ? ", trends open"
+                                           : "");
+        ok = Scenario(name.c_str(), QString::fromLocal8Bit(argv[3]), 1, !hidden, seconds, trends);
         ShutDownQuarvel();
         return ok ? 0 : 1;
     }

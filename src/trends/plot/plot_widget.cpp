@@ -46,6 +46,16 @@ double Engineering(const ChannelLook& look, double raw)
     return raw * look.gain + look.offset;
 }
 
+// `a` over `b` with opacity `alpha`, as one opaque colour.
+QColor Mix(const QColor& a, const QColor& b, double alpha)
+{
+    auto channel = [alpha](int x, int y) {
+        return static_cast<int>(std::lround(x * alpha + y * (1.0 - alpha)));
+    };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                  channel(a.blue(), b.blue()));
+}
+
 QString TimeText(double millis, double step)
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(millis)));
@@ -282,16 +292,16 @@ void PlotWidget::render(QPainter& p, QRect target, bool withLegend) const
         return area.left() + static_cast<int>(std::floor((t - from_) / span * area.width()));
     };
 
-    // Grid and ticks.
-    QColor grid = text;
-    grid.setAlpha(40);
+    // Grid and ticks. The grid is the text colour faintly over the base,
+    // mixed here: grid lines of one opaque colour are filled row by row,
+    // where translucent ones are blended pixel by pixel and cost more than
+    // the rest of a frame.
+    const QColor grid = Mix(text, base, 40.0 / 255.0);
     const double valueStep = NiceStep(range, area.height(), 40);
     p.setPen(text);
     for (double v = std::ceil(low_ / valueStep) * valueStep; v <= high_; v += valueStep) {
         const int y = yOf(v);
-        p.setPen(grid);
-        p.drawLine(area.left(), y, area.right(), y);
-        p.setPen(text);
+        p.fillRect(QRect(area.left(), y, area.width(), 1), grid);
         p.drawText(QRect(target.left(), y - fm.height() / 2, kLeftMargin - 6, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter,
                    ValueText(std::abs(v) < valueStep / 1e6 ? 0 : v));
@@ -310,9 +320,7 @@ void PlotWidget::render(QPainter& p, QRect target, bool withLegend) const
     for (double t = std::ceil((from_ + offset) / timeStep) * timeStep - offset; t < to_;
          t += timeStep) {
         const int x = xOf(t);
-        p.setPen(grid);
-        p.drawLine(x, area.top(), x, area.bottom());
-        p.setPen(text);
+        p.fillRect(QRect(x, area.top(), 1, area.height()), grid);
         p.drawLine(x, area.bottom(), x, area.bottom() + 4);
         p.drawText(QRect(x - 60, area.bottom() + 5, 120, fm.height()), Qt::AlignHCenter,
                    TimeText(t, timeStep));

@@ -68,6 +68,8 @@ public:
     double valueHigh() const { return high_; }
     QRect plotArea() const { return areaOf(rect()); }
     QString cursorText() const;
+    // The time one pixel column covers, in milliseconds.
+    double columnMillis() const;
     // The oldest and latest time of the shown lines' readings; false when none.
     bool dataSpan(std::int64_t& first, std::int64_t& last) const;
 
@@ -111,7 +113,6 @@ private:
     void panTime(double millis);
     void panValues(double amount);
     void changedByOperator();
-    double columnMillis() const;
     bool cursorValues(int column, std::size_t line, double& low, double& high) const;
 
     std::vector<PlotLine> lines_;

@@ -53,6 +53,7 @@ constexpr int kSlots = 8;
 constexpr std::array<int, 3> kSpanMinutes{1, 10, 60};
 constexpr int kLegendWidth = 230;
 constexpr double kTextPeriod = 0.5; // seconds between updates of the legend's values
+constexpr double kHeldPeriod = 0.5; // seconds between redraws of a held plot for new readings
 
 // A scroll bar that shows its keyboard focus with a frame.
 class FocusScrollBar final : public QScrollBar {
@@ -551,6 +552,14 @@ private:
         const double now = clock();
         if (now - drawnAt_ < lastCost_ / share_ - lastCost_)
             return;
+        // New readings alone move a followed plot by a pixel column at most
+        // once per column's time, and change nothing in a held one but the
+        // scroll bar: a redraw before then would draw the same picture.
+        if (!viewChanged_) {
+            const double wait = plot_->following() ? plot_->columnMillis() / 1000.0 : kHeldPeriod;
+            if (now - drawnAt_ < wait)
+                return;
+        }
         redraw();
     }
 
@@ -578,6 +587,11 @@ private:
             textAt_ = now;
             drawnFirst_ = false;
             syncing_ = true;
+            // The range auto scale found: with the values, not at every frame.
+            if (low_->value() != plot_->valueLow())
+                low_->setValue(plot_->valueLow());
+            if (high_->value() != plot_->valueHigh())
+                high_->setValue(plot_->valueHigh());
             for (int i = 0; i < legend_->count(); ++i) {
                 const QString text = legendText(static_cast<std::size_t>(i));
                 if (legend_->item(i)->text() != text)
@@ -596,8 +610,6 @@ private:
         syncing_ = true;
         pause_->setChecked(!plot_->following());
         autoScale_->setChecked(plot_->autoScale());
-        low_->setValue(plot_->valueLow());
-        high_->setValue(plot_->valueHigh());
         std::int64_t first = 0;
         std::int64_t last = 0;
         if (plot_->dataSpan(first, last)) {
