@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
     auto recording = trends::ReadRecording(path);
     const double read = Millis(t);
     const double readCpu = CpuMillis() - cpu0;
-    trends::RecordingPlotSource source(std::move(recording));
+    trends::RecordingPlotSource source(std::move(recording), nullptr);
     trends::PlotWidget plot;
     plot.resize(1000 + 76, 500 + 42);
     std::vector<trends::PlotLine> lines;

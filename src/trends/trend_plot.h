@@ -41,11 +41,17 @@ public:
     virtual std::string sensorName(int slot) const = 0;
     // Seconds on the program's monotonic clock.
     virtual double now() const = 0;
+    // The label, unit and scale of channel 1 to 16 of the sensor named
+    // `sensor` (a recording's sensor, or the name of a slot in the last run).
+    virtual ChannelLook channelLookOf(const std::string& sensor, int channel) const
+    {
+        (void)sensor;
+        return DefaultChannelLook(channel);
+    }
     // The label, unit and scale of channel 1 to 16 of a sensor slot.
     virtual ChannelLook channelLook(int slot, int channel) const
     {
-        (void)slot;
-        return DefaultChannelLook(channel);
+        return channelLookOf(sensorName(slot), channel);
     }
 };
 
@@ -70,11 +76,12 @@ public:
     virtual TrendPlot* makePlot(const TrendSource& source, double period, double share) = 0;
     // A new window showing the recorded output files at `paths`, read in the
     // background (the window shows at once and fills in when they are
-    // read); it deletes itself when closed.
-    virtual QWidget* openRecordings(const QStringList& paths) = 0;
+    // read), each channel labelled and scaled as `source` has it for the
+    // recording's sensor; it deletes itself when closed. `source` outlives it.
+    virtual QWidget* openRecordings(const QStringList& paths, const TrendSource& source) = 0;
     // Deletes every recording window still open (the program ends).
     virtual void closeRecordings() = 0;
 };
 
-#define QUARVEL_TREND_PLOT_IID "org.quarvel.Quarvel.TrendPlotFactory/2"
+#define QUARVEL_TREND_PLOT_IID "org.quarvel.Quarvel.TrendPlotFactory/3"
 Q_DECLARE_INTERFACE(TrendPlotFactory, QUARVEL_TREND_PLOT_IID)

@@ -33,10 +33,10 @@ public:
     }
     double now() const override { return Timer(); }
     // The channel's name, unit and scaling from the channel settings, by the
-    // sensor's name in the last run.
-    ChannelLook channelLook(int slot, int channel) const override
+    // sensor's name (a slot's is its name in the last run).
+    ChannelLook channelLookOf(const std::string& sensor, int channel) const override
     {
-        const ChannelSettings* settings = WindowChannels().channel(sensorName(slot), channel);
+        const ChannelSettings* settings = WindowChannels().channel(sensor, channel);
         if (settings == nullptr)
             return DefaultChannelLook(channel);
         const std::string label =
@@ -187,7 +187,7 @@ QWidget* OpenRecordings(const QStringList& paths)
     if (factory == nullptr)
         return nullptr;
     FactoryLoaded() = true;
-    return factory->openRecordings(paths);
+    return factory->openRecordings(paths, Source());
 }
 
 void AskForRecordings()

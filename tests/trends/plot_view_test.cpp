@@ -401,7 +401,8 @@ TEST_F(PlotViewTest, recordedFilesOpenInTheViewer)
     const QString badPath =
         write("run_Cut.dat", header + rows.substr(0, cut) + "12-17-2026\t10:00:09\tx\t1\t\r\n" +
                                  "12-17-2026\t10:00:09\t1");
-    QWidget* viewer = Factory()->openRecordings({goodPath, badPath});
+    const FilledSource looks;
+    QWidget* viewer = Factory()->openRecordings({goodPath, badPath}, looks);
     ASSERT_NE(viewer, nullptr);
     QElapsedTimer waited;
     waited.start();

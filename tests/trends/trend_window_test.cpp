@@ -2,6 +2,9 @@
 // sensors that send the extremes of the 16-bit range.
 #include "acquisition/acquisition.h"
 #include "acquisition/run_state.h"
+#include "channels/window_channels.h"
+#include "core/output/run_record.h"
+#include "core/runtime/program_layout.h"
 #include "link/link_state.h"
 #include "support/acquisition_test_support.h"
 #include "trends/trend_plot.h"
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -142,6 +146,79 @@ TEST_F(TrendWindowTest, manualScaleAndChannelSelection)
     const QString description = plot()->accessibleDescription();
     EXPECT_TRUE(description.startsWith(QStringLiteral("Plot of 15 lines")))
         << description.toStdString();
+}
+
+// A channel with settings is plotted by its name, in engineering values,
+// with its unit under the value axis: live by the sensor's name in the last
+// run, and in a recording by the sensor named in its header.
+TEST_F(TrendWindowTest, channelSettingsNameScaleAndUnitLiveAndRecordedLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ProgramLayout layout;
+    layout.resourceDirectory = QCoreApplication::applicationDirPath().toStdString();
+    layout.programDirectory = dir.path().toStdString();
+    ASSERT_TRUE(ApplyProgramLayout(layout));
+    struct Restore {
+        ~Restore()
+        {
+            DiscardTrendsWindow();
+            ResetWindowChannels();
+            ResetProgramLayout();
+        }
+    } restore;
+    ChannelTable table;
+    ChannelSettings& pressure = table.edit("Pump 2").channels[1];
+    pressure.name = "Pressure";
+    pressure.unit = "bar";
+    pressure.gain = 0.01;
+    std::string error;
+    ASSERT_TRUE(ApplyWindowChannels(table, error)) << error;
+
+    TheRunRecord().sensorName[1] = "Pump 2";
+    ShowTrendsWindow();
+    auto* channel = part<QComboBox>("TREND_CHANNEL");
+    EXPECT_EQ(channel->itemText(2), QStringLiteral("Pressure"));
+    EXPECT_EQ(channel->itemText(3), QStringLiteral("DATA3"));
+
+    const QString path = dir.filePath(QStringLiteral("run.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\tData Monitoring Results \r\n\r\nSensor:\tPump 2\r\n\r\n"
+               "DATE\tTIME\tData2\tData9\t\r\n");
+    for (int k = 0; k < 100; ++k)
+        file.write(QStringLiteral("12-17-2026\t10:00:%1\t%2\t-5\t\r\n")
+                       .arg(k / 10, 2, 10, QLatin1Char('0'))
+                       .arg(k * 10)
+                       .toLatin1());
+    file.close();
+    QWidget* viewer = OpenRecordings({path});
+    ASSERT_NE(viewer, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (!viewer->property("loaded").toBool() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(viewer->property("loaded").toBool());
+    auto* lines = viewer->findChild<QListWidget*>(QStringLiteral("TREND_LINES"));
+    ASSERT_EQ(lines->count(), 2);
+    EXPECT_EQ(lines->item(0)->text(), QStringLiteral("run.dat Pressure"));
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("run.dat DATA9"));
+    lines->item(1)->setCheckState(Qt::Unchecked);
+    auto* recorded = viewer->findChild<QWidget*>(QStringLiteral("TREND_PLOT"));
+    EXPECT_EQ(recorded->property("valueUnits").toString(), QStringLiteral("bar"));
+    // 0 to 990 raw: 0 to 9.9 bar.
+    EXPECT_LT(recorded->property("valueLow").toDouble(), 0.0);
+    EXPECT_GT(recorded->property("valueHigh").toDouble(), 9.9);
+    EXPECT_LT(recorded->property("valueHigh").toDouble(), 11.0);
+    // The viewer's description follows what the operator shows.
+    waited.restart();
+    while (!recorded->accessibleDescription().startsWith(QStringLiteral("Plot of 1 line")) &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(recorded->accessibleDescription().startsWith(QStringLiteral("Plot of 1 line")))
+        << recorded->accessibleDescription().toStdString();
+    EXPECT_TRUE(recorded->accessibleDescription().contains(QStringLiteral(" bar")))
+        << recorded->accessibleDescription().toStdString();
 }
 
 // View > Trends comes after the View menu's own items, which stay as they

@@ -72,16 +72,22 @@ private:
     int slot_;
 };
 
-// A recorded output file, read whole.
+// A recorded output file, read whole; its channels labelled and scaled as
+// `looks` has them for the recording's sensor (nullptr: DATA n, raw values).
 class RecordingPlotSource final : public PlotSource {
 public:
-    explicit RecordingPlotSource(std::unique_ptr<Recording> r) : r_(std::move(r)) {}
+    RecordingPlotSource(std::unique_ptr<Recording> r, const TrendSource* looks)
+        : r_(std::move(r)), looks_(looks)
+    {
+    }
     const Recording& recording() const { return *r_; }
     QString title(bool brief) const override;
     int channels() const override { return static_cast<int>(r_->channels.size()); }
     ChannelLook look(int column) const override
     {
-        return DefaultChannelLook(r_->channels[static_cast<std::size_t>(column)]);
+        const int channel = r_->channels[static_cast<std::size_t>(column)];
+        return looks_ != nullptr ? looks_->channelLookOf(r_->sensorName, channel)
+                                 : DefaultChannelLook(channel);
     }
     bool empty() const override { return r_->rows() == 0; }
     std::uint64_t count() const override { return r_->rows(); }
@@ -103,6 +109,7 @@ public:
 
 private:
     std::unique_ptr<Recording> r_;
+    const TrendSource* looks_;
 };
 
 // The first reading at or after `t` (readings() when none).

@@ -327,6 +327,12 @@ void PlotWidget::render(QPainter& p, QRect target, bool withLegend) const
     }
     p.drawText(QRect(area.left(), area.bottom() + 5 + fm.height(), area.width(), fm.height()),
                Qt::AlignRight, QStringLiteral("time"));
+    // The values' unit under the value axis.
+    const QString units = valueUnits();
+    if (!units.isEmpty())
+        p.drawText(QRect(target.left() + 4, area.bottom() + 5 + fm.height(),
+                         std::max(kLeftMargin, area.width() / 2), fm.height()),
+                   Qt::AlignLeft, fm.elidedText(units, Qt::ElideRight, area.width() / 2));
 
     // Lines: a vertical stroke per column from its lowest to its highest
     // value, joined to the column before where they do not touch.
@@ -490,6 +496,17 @@ QString PlotWidget::cursorText() const
     return rows.join(QLatin1Char('\n'));
 }
 
+QString PlotWidget::valueUnits() const
+{
+    QStringList units;
+    for (std::size_t i = 0; i < drawn_.size() && i < lines_.size(); ++i) {
+        const QString unit = QString::fromStdString(drawn_[i].look.unit);
+        if (lines_[i].shown && !unit.isEmpty() && !units.contains(unit))
+            units << unit;
+    }
+    return units.join(QStringLiteral(", "));
+}
+
 QString PlotWidget::describe() const
 {
     int shown = 0;
@@ -497,10 +514,11 @@ QString PlotWidget::describe() const
         shown += l.shown ? 1 : 0;
     const double step = to_ - from_ < 10000 ? 1 : 1000;
     QString text =
-        QStringLiteral("Plot of %1 %2 against time, from %3 to %4, values %5 to %6%7.")
+        QStringLiteral("Plot of %1 %2 against time, from %3 to %4, values %5 to %6%7%8.")
             .arg(shown)
             .arg(shown == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
             .arg(TimeText(from_, step), TimeText(to_, step), ValueText(low_), ValueText(high_))
+            .arg(valueUnits().isEmpty() ? QString() : QLatin1Char(' ') + valueUnits())
             .arg(following_ ? QStringLiteral(", following the latest readings") : QString());
     if (cursorOn_)
         text += QStringLiteral(" Cursor at ") +

@@ -43,6 +43,7 @@ class PlotWidget final : public QWidget {
     Q_PROPERTY(QRect plotArea READ plotArea)
     Q_PROPERTY(bool following READ following)
     Q_PROPERTY(QString cursorText READ cursorText)
+    Q_PROPERTY(QString valueUnits READ valueUnits)
 
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
@@ -68,6 +69,8 @@ public:
     double valueHigh() const { return high_; }
     QRect plotArea() const { return areaOf(rect()); }
     QString cursorText() const;
+    // The units of the shown lines' values, each once: "bar, °C"; empty when none has one.
+    QString valueUnits() const;
     // The time one pixel column covers, in milliseconds.
     double columnMillis() const;
     // The oldest and latest time of the shown lines' readings; false when none.

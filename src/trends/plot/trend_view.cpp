@@ -52,8 +52,9 @@ using trends::PlotWidget;
 constexpr int kSlots = 8;
 constexpr std::array<int, 3> kSpanMinutes{1, 10, 60};
 constexpr int kLegendWidth = 230;
-constexpr double kTextPeriod = 0.5; // seconds between updates of the legend's values
-constexpr double kHeldPeriod = 0.5; // seconds between redraws of a held plot for new readings
+constexpr double kTextPeriod = 0.5;    // seconds between updates of the legend's values
+constexpr double kHeldPeriod = 0.5;    // seconds between redraws of a held plot for new readings
+constexpr double kViewerPeriod = 0.04; // seconds between a viewer's looks for changes
 
 // A scroll bar that shows its keyboard focus with a frame.
 class FocusScrollBar final : public QScrollBar {
@@ -133,9 +134,11 @@ public:
         timer_.start();
     }
 
-    // A viewer of recorded files, read on a thread of its own.
-    TrendView(const QStringList& paths, std::function<void(const QStringList&)> opener)
-        : opener_(std::move(opener))
+    // A viewer of recorded files, read on a thread of its own, with the
+    // channels as `looks` has them.
+    TrendView(const QStringList& paths, const TrendSource& looks,
+              std::function<void(const QStringList&)> opener)
+        : looks_(&looks), opener_(std::move(opener))
     {
         setObjectName(QStringLiteral("RECORDING_WINDOW"));
         QStringList names;
@@ -153,6 +156,10 @@ public:
         loader_->setParent(this);
         connect(loader_, &QThread::finished, this, [this, results] { adopt(*results); });
         loader_->start();
+        // The controls, the legend and the description follow the operator's changes.
+        timer_.setInterval(static_cast<int>(kViewerPeriod * 1000));
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start();
     }
 
     ~TrendView() override
@@ -649,7 +656,7 @@ private:
             if (!r->problems.empty() || r->unreadLines > 0)
                 problems << QStringLiteral("%1:\n%2").arg(
                     name, QString::fromStdString(r->problemText()).trimmed());
-            sources_.push_back(std::make_unique<trends::RecordingPlotSource>(std::move(r)));
+            sources_.push_back(std::make_unique<trends::RecordingPlotSource>(std::move(r), looks_));
         }
         results.clear();
         std::vector<PlotLine> lines;
@@ -750,6 +757,7 @@ private:
     }
 
     const TrendSource* live_ = nullptr;
+    const TrendSource* looks_ = nullptr; // a viewer's channel labels and scales
     double share_ = 0.05;
     std::function<void(const QStringList&)> opener_;
     std::vector<std::unique_ptr<PlotSource>> sources_;
@@ -784,13 +792,13 @@ class TrendPlotModule final : public QObject, public TrendPlotFactory {
 public:
     TrendPlot* makePlot(const TrendSource& source, double period, double share) override
     {
-        return new TrendView(source, period, share, opener());
+        return new TrendView(source, period, share, opener(source));
     }
-    QWidget* openRecordings(const QStringList& paths) override
+    QWidget* openRecordings(const QStringList& paths, const TrendSource& source) override
     {
         if (paths.isEmpty())
             return nullptr;
-        auto* view = new TrendView(paths, opener());
+        auto* view = new TrendView(paths, source, opener(source));
         recordings_.emplace_back(view);
         view->show();
         view->raise();
@@ -805,9 +813,9 @@ public:
     }
 
 private:
-    std::function<void(const QStringList&)> opener()
+    std::function<void(const QStringList&)> opener(const TrendSource& source)
     {
-        return [this](const QStringList& paths) { openRecordings(paths); };
+        return [this, &source](const QStringList& paths) { openRecordings(paths, source); };
     }
     std::vector<QPointer<QWidget>> recordings_;
 };
