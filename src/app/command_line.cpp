@@ -45,9 +45,10 @@ std::string HelpText()
                        "\n"
                        "Files: run from a build tree, the program keeps StartupFile.cfg,\n"
                        "PanelSettings.cfg, pwprt.zip, ComPorts.cfg, Installation.cfg,\n"
-                       "Options.cfg and Publishing.cfg beside its executable. Installed, it\n"
-                       "keeps them in $XDG_CONFIG_HOME/quarvel (~/.config/quarvel) and reads\n"
-                       "a file that is not there yet from ") +
+                       "Options.cfg, Channels.cfg and Publishing.cfg beside its executable.\n"
+                       "Installed, it keeps them in $XDG_CONFIG_HOME/quarvel\n"
+                       "(~/.config/quarvel) and reads a file that is not there yet\n"
+                       "from ") +
            kSystemDefaultsDirectory + ".\n";
 }
 
