@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int kRefreshMillis = 250;
 const char* const kHeaders[] = {"State", "Raised", "Sensor",  "Channel",     "Alarm",
                                 "Value", "Limit",  "Cleared", "Acknowledged"};
 
@@ -114,15 +112,10 @@ struct AlarmsView {
 
 QDialog* MakeAlarmsWindow(QWidget* parent)
 {
-    auto* window = new QDialog(parent);
-    window->setObjectName(QStringLiteral("ALARMS_WINDOW"));
-    window->setWindowTitle(QStringLiteral("Alarms"));
-    window->setAccessibleName(QStringLiteral("Alarms"));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setModal(false);
-    window->resize(900, 360);
+    QVBoxLayout* layout = nullptr;
+    QDialog* window =
+        MakeLiveWindow(parent, "ALARMS_WINDOW", QStringLiteral("Alarms"), 900, 360, layout);
     auto view = std::make_shared<AlarmsView>();
-    auto* layout = new QVBoxLayout(window);
     view->table = new QTableWidget(0, static_cast<int>(std::size(kHeaders)), window);
     view->table->setObjectName(QStringLiteral("ALARMS_LIST"));
     view->table->setAccessibleName(QStringLiteral("alarms"));
@@ -135,15 +128,13 @@ QDialog* MakeAlarmsWindow(QWidget* parent)
     view->table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->table->verticalHeader()->setVisible(false);
     layout->addWidget(view->table);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QDialogButtonBox* buttons = AddCloseButton(window, layout);
     QPushButton* acknowledge =
         buttons->addButton(QStringLiteral("&Acknowledge"), QDialogButtonBox::ActionRole);
     acknowledge->setObjectName(QStringLiteral("ALARMS_ACKNOWLEDGE"));
     QPushButton* all =
         buttons->addButton(QStringLiteral("Acknowledge a&ll"), QDialogButtonBox::ActionRole);
     all->setObjectName(QStringLiteral("ALARMS_ACKNOWLEDGE_ALL"));
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
     QObject::connect(acknowledge, &QPushButton::clicked, window,
                      [view] { view->acknowledgeSelected(); });
     QObject::connect(all, &QPushButton::clicked, window, [view] {
@@ -151,10 +142,6 @@ QDialog* MakeAlarmsWindow(QWidget* parent)
         RefreshWindowAlarmCount();
         view->refresh();
     });
-    auto* timer = new QTimer(window);
-    timer->setInterval(kRefreshMillis);
-    QObject::connect(timer, &QTimer::timeout, window, [view] { view->refresh(); });
-    timer->start();
-    view->refresh();
+    RefreshWhileOpen(window, [view] { view->refresh(); });
     return window;
 }

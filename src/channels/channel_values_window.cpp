@@ -6,14 +6,12 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -21,7 +19,6 @@
 
 namespace {
 
-constexpr int kRefreshMillis = 250;
 constexpr int kTileColumns = 4;
 
 struct Tile {
@@ -114,15 +111,10 @@ struct ValuesView {
 
 QDialog* MakeChannelValuesWindow(QWidget* parent)
 {
-    auto* window = new QDialog(parent);
-    window->setObjectName(QStringLiteral("CHANNEL_VALUES_WINDOW"));
-    window->setWindowTitle(QStringLiteral("Channel values"));
-    window->setAccessibleName(QStringLiteral("Channel values"));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setModal(false);
-    window->resize(900, 620);
+    QVBoxLayout* layout = nullptr;
+    QDialog* window = MakeLiveWindow(parent, "CHANNEL_VALUES_WINDOW",
+                                     QStringLiteral("Channel values"), 900, 620, layout);
     auto view = std::make_shared<ValuesView>();
-    auto* layout = new QVBoxLayout(window);
     auto* form = new QFormLayout;
     view->sensor = new QComboBox(window);
     view->sensor->setObjectName(QStringLiteral("CHANNEL_VALUES_SENSOR"));
@@ -135,17 +127,11 @@ QDialog* MakeChannelValuesWindow(QWidget* parent)
     view->tiles = new QGridLayout(view->area);
     view->build(view->area);
     layout->addWidget(view->area, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    AddCloseButton(window, layout);
     QObject::connect(view->sensor, &QComboBox::currentIndexChanged, window, [view](int index) {
         view->slot = index + 1;
         view->refresh();
     });
-    auto* timer = new QTimer(window);
-    timer->setInterval(kRefreshMillis);
-    QObject::connect(timer, &QTimer::timeout, window, [view] { view->refresh(); });
-    timer->start();
-    view->refresh();
+    RefreshWhileOpen(window, [view] { view->refresh(); });
     return window;
 }

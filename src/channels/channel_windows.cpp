@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
+
+constexpr int kRefreshMillis = 250;
 
 enum Window { Editor, Values, Alarms, WindowCount };
 
@@ -87,4 +92,35 @@ void InstallChannelMenuItems()
         alarms->setObjectName(QStringLiteral("MENUBAR_VIEW_ALARMS"));
         QObject::connect(alarms, &QAction::triggered, alarms, [] { ShowAlarmsWindow(); });
     }
+}
+
+QDialog* MakeLiveWindow(QWidget* parent, const char* objectName, const QString& title, int width,
+                        int height, QVBoxLayout*& layout)
+{
+    auto* window = new QDialog(parent);
+    window->setObjectName(QString::fromLatin1(objectName));
+    window->setWindowTitle(title);
+    window->setAccessibleName(title);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    window->resize(width, height);
+    layout = new QVBoxLayout(window);
+    return window;
+}
+
+QDialogButtonBox* AddCloseButton(QDialog* window, QVBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    return buttons;
+}
+
+void RefreshWhileOpen(QDialog* window, std::function<void()> refresh)
+{
+    auto* timer = new QTimer(window);
+    timer->setInterval(kRefreshMillis);
+    QObject::connect(timer, &QTimer::timeout, window, refresh);
+    timer->start();
+    refresh();
 }

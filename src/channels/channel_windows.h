@@ -5,7 +5,13 @@
 // the other Configure panels.
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QDialog;
+class QDialogButtonBox;
+class QVBoxLayout;
 class QWidget;
 
 // Adds Configure > Channels... and View > Channel values and View > Alarms.
@@ -21,3 +27,12 @@ void DiscardChannelWindows();
 QDialog* MakeChannelsPanel(QWidget* parent);
 QDialog* MakeChannelValuesWindow(QWidget* parent);
 QDialog* MakeAlarmsWindow(QWidget* parent);
+
+// What the two live windows share: a non-modal window over `parent` named
+// for screen readers as titled, deleted when closed, with a column layout.
+QDialog* MakeLiveWindow(QWidget* parent, const char* objectName, const QString& title, int width,
+                        int height, QVBoxLayout*& layout);
+// A Close button row at the foot of `layout`, closing `window`.
+QDialogButtonBox* AddCloseButton(QDialog* window, QVBoxLayout* layout);
+// Calls `refresh` now and four times a second while `window` is open.
+void RefreshWhileOpen(QDialog* window, std::function<void()> refresh);
