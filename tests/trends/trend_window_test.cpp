@@ -201,7 +201,7 @@ TEST_F(TrendWindowTest, channelSettingsNameScaleAndUnitLiveAndRecordedLines)
     ASSERT_TRUE(viewer->property("loaded").toBool());
     auto* lines = viewer->findChild<QListWidget*>(QStringLiteral("TREND_LINES"));
     ASSERT_EQ(lines->count(), 2);
-    EXPECT_EQ(lines->item(0)->text(), QStringLiteral("run.dat Pressure"));
+    EXPECT_EQ(lines->item(0)->text(), QStringLiteral("run.dat Pressure (bar)"));
     EXPECT_EQ(lines->item(1)->text(), QStringLiteral("run.dat DATA9"));
     lines->item(1)->setCheckState(Qt::Unchecked);
     auto* recorded = viewer->findChild<QWidget*>(QStringLiteral("TREND_PLOT"));

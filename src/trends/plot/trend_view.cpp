@@ -509,12 +509,15 @@ private:
     {
         const PlotLine& l = plot_->lines()[i];
         QString text = l.label();
+        const ChannelLook look = l.source->look(l.column);
+        const QString unit = QString::fromStdString(look.unit);
         if (l.source->live() && !l.source->empty()) {
-            const ChannelLook look = l.source->look(l.column);
             const double v = l.source->latest(l.column) * look.gain + look.offset;
             text += QStringLiteral(": %1").arg(QString::number(v, 'g', 6));
-            if (!look.unit.empty())
-                text += QLatin1Char(' ') + QString::fromStdString(look.unit);
+            if (!unit.isEmpty())
+                text += QLatin1Char(' ') + unit;
+        } else if (!unit.isEmpty()) {
+            text += QStringLiteral(" (%1)").arg(unit); // "run.dat Pressure (bar)"
         }
         return text;
     }
