@@ -374,6 +374,26 @@ TEST_F(PlotViewTest, keyboardScreenReadersAndASmallScreen)
     EXPECT_FALSE(window_->isVisible());
 }
 
+// The legend's values follow new readings within about half a second at
+// every span, also at the hour, where a followed plot moves by a pixel
+// column only every few seconds.
+TEST_F(PlotViewTest, theLegendsValuesFollowNewReadingsAtTheLongestSpan)
+{
+    FillSine(source_->fill(1), 100, 10);
+    open();
+    part<QComboBox>("TREND_SPAN")->setCurrentIndex(2); // Last 60 min
+    QTest::qWait(200);
+    Values v;
+    v.fill(777);
+    source_->fill(1).add(QDateTime::currentMSecsSinceEpoch(), v);
+    auto* lines = part<QListWidget>("TREND_LINES");
+    QElapsedTimer waited;
+    waited.start();
+    while (lines->item(0)->text() != QStringLiteral("S1 DATA1: 777") && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(lines->item(0)->text(), QStringLiteral("S1 DATA1: 777"));
+}
+
 // Recorded files open in a viewer with their header shown; a damaged file
 // opens what is readable and names the lines that are not.
 TEST_F(PlotViewTest, recordedFilesOpenInTheViewer)

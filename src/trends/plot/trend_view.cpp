@@ -564,9 +564,12 @@ private:
             return;
         // New readings alone move a followed plot by a pixel column at most
         // once per column's time, and change nothing in a held one but the
-        // scroll bar: a redraw before then would draw the same picture.
+        // scroll bar: a redraw before then would draw the same picture. The
+        // legend's values still come every kTextPeriod.
         if (!viewChanged_) {
-            const double wait = plot_->following() ? plot_->columnMillis() / 1000.0 : kHeldPeriod;
+            const double wait = plot_->following()
+                                    ? std::min(plot_->columnMillis() / 1000.0, kTextPeriod)
+                                    : kHeldPeriod;
             if (now - drawnAt_ < wait)
                 return;
         }
