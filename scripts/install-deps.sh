@@ -12,8 +12,9 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils fonts-liberation
   util-linux socat poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
-  # the package check: the unit checked offline, the recorder run as its user
-  systemd init-system-helpers
+  # the package check: the unit checked offline, the recorder run as its user,
+  # its event file rotated
+  systemd init-system-helpers logrotate
   cups printer-driver-cups-pdf libcups2-dev
   # publishing: the MQTT client library; a broker and openssl for the tests
   libmosquitto-dev mosquitto openssl

@@ -5,7 +5,8 @@
 #   - quarvel-recorder pulls in no GUI library (dpkg -s, ldd);
 #   - the installed recorder, run as the user quarvel against the simulator
 #     with a publishing queue and a 0640 password file, writes nothing outside
-#     /var/lib/quarvel, /var/log/quarvel and /etc/quarvel;
+#     /var/lib/quarvel, /var/log/quarvel and /etc/quarvel, and the shipped
+#     logrotate rule rotates its event file;
 #   - the installed window program shows its window under Xvfb with the class
 #     its desktop entry names, opens its trends module and keeps its settings
 #     in ~/.config/quarvel;
@@ -76,7 +77,7 @@ apt-get install -y -q --reinstall "$recorder_deb" "$window_deb" >"$out/apt.log" 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for f in /usr/bin/quarvel-sensor-sim /usr/bin/quarvel-recorder /usr/lib/systemd/system/quarvel-recorder@.service \
   /usr/lib/sysusers.d/quarvel-recorder.conf /etc/quarvel/example.cfg /etc/quarvel/Publishing.cfg \
-  /usr/share/man/man1/quarvel-sensor-sim.1.gz /usr/share/man/man1/quarvel-recorder.1.gz \
+  /etc/logrotate.d/quarvel-recorder /usr/share/man/man1/quarvel-sensor-sim.1.gz /usr/share/man/man1/quarvel-recorder.1.gz \
   /usr/share/man/man5/quarvel.cfg.5.gz /usr/share/doc/quarvel-recorder/copyright; do
   dpkg -S "$f" 2>/dev/null | grep -q '^quarvel-recorder:' || fail "not in quarvel-recorder: $f"
 done
@@ -87,7 +88,8 @@ for f in /usr/bin/quarvel /usr/lib/$multiarch/quarvel/libquarvel-trends.so /usr/
   dpkg -S "$f" 2>/dev/null | grep -q '^quarvel:' || fail "not in quarvel: $f"
 done
 [ "$(dpkg-query -W -f='${Conffiles}' quarvel-recorder | awk '{print $1}' | sort | tr '\n' ' ')" = \
-  "/etc/quarvel/Publishing.cfg /etc/quarvel/example.cfg " ] || fail "the conffiles are not the two examples"
+  "/etc/logrotate.d/quarvel-recorder /etc/quarvel/Publishing.cfg /etc/quarvel/example.cfg " ] ||
+  fail "the conffiles are not the two examples and the log rotation"
 [ "$(stat -c '%a %U' /etc/quarvel/Publishing.cfg)" = "600 root" ] || fail "Publishing.cfg is not root's 0600"
 env -u DISPLAY QT_QPA_PLATFORM= /usr/bin/quarvel --version
 
@@ -158,6 +160,16 @@ elsewhere=$(find / \( -path /proc -o -path /sys -o -path /var/lib/quarvel -o -pa
   -o -user quarvel -print 2>/dev/null || true)
 [ -z "$elsewhere" ] || fail "the recorder wrote outside its folders: $elsewhere"
 echo "  rows in $data, queue in /var/lib/quarvel/check/PublishQueue/check, events in /var/log/quarvel/check.log; nothing else"
+# The shipped rotation, forced, on the event file the recorder wrote: the
+# rotated file keeps the events and stays the user quarvel's.
+logrotate --force --state "$out/logrotate.state" /etc/logrotate.d/quarvel-recorder >"$out/logrotate.out" 2>&1 || {
+  cat "$out/logrotate.out"
+  fail "logrotate refused the shipped rotation"
+}
+grep -q 'Recording ended' /var/log/quarvel/check.log.1 || fail "the event file was not rotated"
+[ "$(stat -c '%U:%G' /var/log/quarvel/check.log.1)" = "quarvel:quarvel" ] ||
+  fail "the rotated event file is not quarvel's: $(stat -c '%U:%G' /var/log/quarvel/check.log.1)"
+echo "  the event file rotated by the shipped logrotate rule"
 rm -rf "$station"
 station=
 
@@ -198,7 +210,8 @@ apt-get purge -y -q quarvel quarvel-recorder >"$out/apt.log" 2>&1 || {
   cat "$out/apt.log"
   exit 1
 }
-for f in /usr/bin/quarvel /usr/bin/quarvel-recorder /etc/quarvel /var/lib/quarvel /var/log/quarvel \
+for f in /usr/bin/quarvel /usr/bin/quarvel-recorder /etc/quarvel /etc/logrotate.d/quarvel-recorder \
+  /var/lib/quarvel /var/log/quarvel \
   /usr/lib/sysusers.d/quarvel-recorder.conf /lib/systemd/system/quarvel-recorder@.service; do
   [ ! -e "$f" ] || fail "left after purge: $f"
 done
