@@ -4,6 +4,7 @@
 #include "trends/plot/plot_palette.h"
 #include "trends/trend_plot.h"
 #include "trends/trend_window.h"
+#include "viewer_wait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -424,11 +425,7 @@ TEST_F(PlotViewTest, recordedFilesOpenInTheViewer)
     const FilledSource looks;
     QWidget* viewer = Factory()->openRecordings({goodPath, badPath}, looks);
     ASSERT_NE(viewer, nullptr);
-    QElapsedTimer waited;
-    waited.start();
-    while (!viewer->property("loaded").toBool() && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(viewer->property("loaded").toBool());
+    ASSERT_TRUE(WaitUntilRead(viewer));
     EXPECT_TRUE(viewer->windowTitle().startsWith(QStringLiteral("Recording: run_Pump 2.dat")));
     auto* lines = viewer->findChild<QListWidget*>(QStringLiteral("TREND_LINES"));
     ASSERT_EQ(lines->count(), 4);

@@ -13,6 +13,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 #include "ui/window_session.h"
+#include "viewer_wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -194,11 +195,7 @@ TEST_F(TrendWindowTest, channelSettingsNameScaleAndUnitLiveAndRecordedLines)
     file.close();
     QWidget* viewer = OpenRecordings({path});
     ASSERT_NE(viewer, nullptr);
-    QElapsedTimer waited;
-    waited.start();
-    while (!viewer->property("loaded").toBool() && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(viewer->property("loaded").toBool());
+    ASSERT_TRUE(WaitUntilRead(viewer));
     auto* lines = viewer->findChild<QListWidget*>(QStringLiteral("TREND_LINES"));
     ASSERT_EQ(lines->count(), 2);
     EXPECT_EQ(lines->item(0)->text(), QStringLiteral("run.dat Pressure (bar)"));
@@ -211,7 +208,8 @@ TEST_F(TrendWindowTest, channelSettingsNameScaleAndUnitLiveAndRecordedLines)
     EXPECT_GT(recorded->property("valueHigh").toDouble(), 9.9);
     EXPECT_LT(recorded->property("valueHigh").toDouble(), 11.0);
     // The viewer's description follows what the operator shows.
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (!recorded->accessibleDescription().startsWith(QStringLiteral("Plot of 1 line")) &&
            waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
