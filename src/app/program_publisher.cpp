@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <array>
+
 namespace {
 
 constexpr int kDrainAtEndMs = 2000;
@@ -38,6 +40,17 @@ bool StartProgramPublisher(const PublishSettings& settings, std::string& error)
     if (publisher.running())
         WindowSession().sinks().attach(publisher);
     return true;
+}
+
+std::string ProgramPublisherTopicClash()
+{
+    if (!ProgramPublisher().running())
+        return {};
+    std::array<bool, 9> active{};
+    for (int s = 1; s <= 8; ++s)
+        active[static_cast<std::size_t>(s)] = WindowSession().slot(s).active == 1;
+    const std::string clash = ProgramPublisher().topicClash(active);
+    return clash.empty() ? clash : "Publishing can not start: " + clash;
 }
 
 void StartProgramPublisherFromFile()

@@ -15,6 +15,10 @@ bool StartProgramPublisher(const PublishSettings& settings, std::string& error);
 // Reads the settings file and starts it; a problem is kept for the status.
 void StartProgramPublisherFromFile();
 void StopProgramPublisher();
+// Why a run of the window's session cannot start while publishing: two of
+// its active sensors would publish to one topic; "" when none would (or
+// publishing is off). Checked at every start, as the recorder checks.
+std::string ProgramPublisherTopicClash();
 // What the status shows: the publisher's state, or why it could not start.
 QString ProgramPublisherStatusText();
 // A small label that follows the publisher's state (connected, queued count,

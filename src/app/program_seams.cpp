@@ -1,5 +1,7 @@
 #include "app/program_seams.h"
 
+#include "app/program_publisher.h"
+
 #include "channels/window_channels.h"
 
 #include "acquisition/acquisition.h"
@@ -13,6 +15,7 @@
 #include "display/stale_values.h"
 #include "display/value_displays.h"
 #include "recording/pacing_timer.h"
+#include "recording/run_control.h"
 #include "recording/run_status_line.h"
 #include "trends/trend_sink.h"
 #include "ui/platform/ui_platform.h"
@@ -58,6 +61,11 @@ void InstallProgramSeams()
     InstallWindowChannels();
     WindowSession().setPacingClock(&MainPanelPacingTimer());
     Links().busy = WaitCursor;
+    // Two sensors on one topic refuse the start, as they refuse the recorder's.
+    SetRunStartCheck([](std::string& title) {
+        title = "Publishing";
+        return ProgramPublisherTopicClash();
+    });
 }
 
 void DetachDisplaySeams()
@@ -81,4 +89,5 @@ void RemoveProgramSeams()
     RemoveWindowChannels();
     DetachDisplaySeams();
     WindowSession().setPacingClock(nullptr);
+    SetRunStartCheck(nullptr);
 }

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,14 @@ enum class RunStage {
     Recording, // "run start" is written; the cycle runs or has just returned
 };
 RunStage stage = RunStage::None;
+
+// What the program checks of the run's sensors once they have their output
+// paths (the window's publisher: two sensors on one topic).
+RunStartCheck& StartCheck()
+{
+    static RunStartCheck check;
+    return check;
+}
 
 // The pause and continue requests (command 50, parameter 0, no payload) to
 // every active slot. The request buffer is given back as it was: the request
@@ -121,6 +130,15 @@ bool PrepareRunStart()
             if (named != kOutputPathTooLong && named != kOutputPathShared)
                 MessagePopup(kNoFileNameTitle, kNoFileNameText);
             return false;
+        }
+        // Before any file is made, with the sensors left out taking part.
+        if (StartCheck()) {
+            std::string title;
+            const std::string refusal = StartCheck()(title);
+            if (!refusal.empty()) {
+                MessagePopup(title, refusal);
+                return false;
+            }
         }
 
         if (CreateOutputFiles() != 1) {
@@ -350,6 +368,11 @@ bool EndRunWithoutDisplay(const std::string& reason)
         return true;
     }
     return false;
+}
+
+void SetRunStartCheck(RunStartCheck check)
+{
+    StartCheck() = std::move(check);
 }
 
 void ResetRunControl()

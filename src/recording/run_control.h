@@ -14,6 +14,7 @@
 #include "core/text/run_texts.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The whole run: menus into the run state, the run's copies, the product
@@ -46,6 +47,12 @@ void StopRecordingRun();
 void NoteProgramClosing();
 // Forgets a closing noted earlier (a new program, or a test's next case).
 void ResetRunControl();
+
+// A check of the start, made once the sensors have their names and output
+// paths and before any output file is made: the reason the run cannot start
+// (and the title of its message), or "" to go on. None by default.
+using RunStartCheck = std::function<std::string(std::string& title)>;
+void SetRunStartCheck(RunStartCheck check);
 
 // The display has gone and the program ends without going back to the run:
 // a run in its cycle ends as a stop ends it (the cycle's final catch-up, so

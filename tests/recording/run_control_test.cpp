@@ -5,6 +5,7 @@
 // inside the run's own event processing.
 #include "acquisition/output_file.h"
 #include "acquisition/run_state.h"
+#include "app/program_publisher.h"
 #include "app/program_state.h"
 #include "config/config_access.h"
 #include "config/config_panels.h"
@@ -352,6 +353,53 @@ TEST_F(RunControlTest, recordModeZeroRunsItsCountAndRecordsEveryPass)
     EXPECT_EQ(counts[1].requests, kCheckRequests + 3); // three polls
     EXPECT_EQ(counts[2].requests, kCheckRequests + 3);
     ExpectDimmed(kIdleRunMenu, "after the run");
+}
+
+// Two sensors whose names differ but give one broker topic refuse the start
+// while publishing is on, as they refuse the recorder's, before any output
+// file is made; with publishing off the same sensors record.
+TEST_F(RunControlTest, twoSensorsOnOneBrokerTopicRefuseTheStartWhilePublishing)
+{
+    SensorSim sim({"--tcp", "0", "--tcp", "0"});
+    ASSERT_TRUE(sim.isReady()) << sim.startError().toStdString();
+    useSensor(1, sim.tcpPort(1));
+    useSensor(2, sim.tcpPort(2));
+    sensor(1).name = "Pump+1";
+    sensor(2).name = "Pump#1";
+    setRecordMode(0, 1, 1);
+    applyConfiguration();
+    QTemporaryDir queue;
+    ASSERT_TRUE(queue.isValid());
+    PublishSettings settings;
+    settings.enabled = true;
+    settings.brokerUrl = "mqtt://127.0.0.1:1"; // nobody listens: the readings would queue
+    settings.station = "line1";
+    settings.queueDirectory = queue.path().toStdString();
+    std::string error;
+    ASSERT_TRUE(StartProgramPublisher(settings, error)) << error;
+    struct Stop {
+        ~Stop() { StopProgramPublisher(); }
+    } stop;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage();
+        EXPECT_TRUE(RunScript().play());
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].title, "Publishing");
+        EXPECT_EQ(dialogs.shown()[0].text,
+                  "Publishing can not start: Sensor 1 (Pump+1) and sensor 2 (Pump#1) would "
+                  "publish to the same topic quarvel/line1/Pump_1; give one of them another "
+                  "name.");
+        EXPECT_EQ(outFileCount(), 0);
+        EXPECT_EQ(TheRunState().cycleCounter, 0);
+        ExpectDimmed(kIdleRunMenu, "after the refused start");
+    }
+    StopProgramPublisher();
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(RunScript().play());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(TheRunState().cycleCounter, 1);
+    EXPECT_EQ(outFileCount(), 2);
 }
 
 // Pause and Continue send the sensors a command-50 request in record mode 2
