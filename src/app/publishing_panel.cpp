@@ -73,6 +73,22 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     queueLimit_->setGroupSeparatorShown(true);
     queueFolder_ = Field(this, "PUBLISHING_QUEUE_FOLDER",
                          QStringLiteral("PublishQueue in the program directory"));
+    batching_ = new QCheckBox(QStringLiteral("Send each sensor's readings in batc&hes"), this);
+    batching_->setObjectName(QStringLiteral("PUBLISHING_BATCHING"));
+    batching_->setToolTip(
+        QStringLiteral("One message holds the readings of one sensor that came within the window, "
+                       "up to the count: far fewer messages at high rates"));
+    batchMs_ = new QSpinBox(this);
+    batchMs_->setObjectName(QStringLiteral("PUBLISHING_BATCH_MS"));
+    batchMs_->setRange(kBatchSettingLeast, kBatchSettingMost);
+    batchMs_->setSuffix(QStringLiteral(" ms"));
+    batchReadings_ = new QSpinBox(this);
+    batchReadings_->setObjectName(QStringLiteral("PUBLISHING_BATCH_READINGS"));
+    batchReadings_->setRange(kBatchSettingLeast, kBatchSettingMost);
+    connect(batching_, &QCheckBox::toggled, this, [this](bool on) {
+        batchMs_->setEnabled(on);
+        batchReadings_->setEnabled(on);
+    });
     status_ = new QLabel(ProgramPublisherStatusText(), this);
     status_->setObjectName(QStringLiteral("PUBLISHING_PANEL_STATUS"));
     status_->setWordWrap(true);
@@ -98,6 +114,9 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("&QoS:"), qos_);
     form->addRow(QStringLiteral("Queue &limit (messages):"), queueLimit_);
     form->addRow(QStringLiteral("Queue f&older:"), queueFolder_);
+    form->addRow(batching_);
+    form->addRow(QStringLiteral("Batch wi&ndow:"), batchMs_);
+    form->addRow(QStringLiteral("Readings per batch, at &most:"), batchReadings_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("PUBLISHING_BUTTONS"));
@@ -137,6 +156,11 @@ void PublishingPanel::show(const PublishSettings& s)
     qos_->setValue(s.qos);
     queueLimit_->setValue(s.queueLimit);
     queueFolder_->setText(QString::fromStdString(s.queueDirectory));
+    batching_->setChecked(s.batching);
+    batchMs_->setValue(s.batchMs);
+    batchReadings_->setValue(s.batchReadings);
+    batchMs_->setEnabled(s.batching);
+    batchReadings_->setEnabled(s.batching);
 }
 
 PublishSettings PublishingPanel::settings() const
@@ -156,6 +180,9 @@ PublishSettings PublishingPanel::settings() const
     s.qos = qos_->value();
     s.queueLimit = queueLimit_->value();
     s.queueDirectory = Text(queueFolder_).toStdString();
+    s.batching = batching_->isChecked();
+    s.batchMs = batchMs_->value();
+    s.batchReadings = batchReadings_->value();
     return s;
 }
 

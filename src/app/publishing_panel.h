@@ -42,6 +42,9 @@ private:
     QSpinBox* qos_;
     QSpinBox* queueLimit_;
     QLineEdit* queueFolder_;
+    QCheckBox* batching_;
+    QSpinBox* batchMs_;
+    QSpinBox* batchReadings_;
     QLabel* status_;
     QLabel* problem_;
 };

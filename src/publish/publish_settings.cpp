@@ -215,8 +215,8 @@ bool CheckPublishSettings(const PublishSettings& s, std::string& error)
         return false;
     if (!CheckTopicPrefix(s.topicPrefix, error))
         return false;
-    if (s.batching &&
-        (s.batchMs < 1 || s.batchMs > 10000 || s.batchReadings < 1 || s.batchReadings > 10000)) {
+    const auto outside = [](int v) { return v < kBatchSettingLeast || v > kBatchSettingMost; };
+    if (s.batching && (outside(s.batchMs) || outside(s.batchReadings))) {
         error = "The batch window must be 1 to 10000 ms and 1 to 10000 readings.";
         return false;
     }

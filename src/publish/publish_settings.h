@@ -24,6 +24,9 @@ struct PublishSettings {
 };
 
 inline constexpr const char* kPublishSettingsFile = "Publishing.cfg";
+// The batch window (ms) and the readings in a batch: each 1 to 10000.
+inline constexpr int kBatchSettingLeast = 1;
+inline constexpr int kBatchSettingMost = 10000;
 
 // Where the file is read (the program directory's, or the administrator's
 // default) and where it is written (the program directory).

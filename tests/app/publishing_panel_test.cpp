@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,6 +139,40 @@ TEST_F(PublishingPanelTest, fieldsAreWideEnoughForTheirTextAndHints)
 
 // The settings file is read as it is: one that others can read is warned
 // about and keeps its mode; a FIFO in its place is refused without waiting.
+// Batching is set in the panel: the window and the count only while it is
+// on, saved in the file and shown again the next time.
+TEST_F(PublishingPanelTest, batchingIsSetInThePanelAndSaved)
+{
+    {
+        PublishingPanel panel;
+        auto* batching = panel.findChild<QCheckBox*>("PUBLISHING_BATCHING");
+        auto* window = panel.findChild<QSpinBox*>("PUBLISHING_BATCH_MS");
+        auto* count = panel.findChild<QSpinBox*>("PUBLISHING_BATCH_READINGS");
+        ASSERT_NE(batching, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(count, nullptr);
+        EXPECT_FALSE(batching->isChecked());
+        EXPECT_FALSE(window->isEnabled());
+        batching->setChecked(true);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_TRUE(count->isEnabled());
+        window->setValue(250);
+        count->setValue(20000); // beyond what the file takes: held at its most
+        EXPECT_EQ(count->value(), 10000);
+        count->setValue(50);
+        panel.accept();
+        EXPECT_EQ(panel.result(), QDialog::Accepted) << panel.problem().toStdString();
+    }
+    const QByteArray bytes = settingsBytes();
+    EXPECT_TRUE(bytes.contains("Batching = 1")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("BatchMs = 250")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("BatchReadings = 50")) << bytes.toStdString();
+    PublishingPanel again;
+    EXPECT_TRUE(again.findChild<QCheckBox*>("PUBLISHING_BATCHING")->isChecked());
+    EXPECT_EQ(again.findChild<QSpinBox*>("PUBLISHING_BATCH_MS")->value(), 250);
+    EXPECT_EQ(again.settings().batchReadings, 50);
+}
+
 TEST_F(PublishingPanelTest, theSettingsFileIsReadWithoutChangingIt)
 {
     QFile file(settingsPath());
