@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,7 +74,7 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     queueLimit_->setGroupSeparatorShown(true);
     queueFolder_ = Field(this, "PUBLISHING_QUEUE_FOLDER",
                          QStringLiteral("PublishQueue in the program directory"));
-    batching_ = new QCheckBox(QStringLiteral("Send each sensor's readings in batc&hes"), this);
+    batching_ = new QCheckBox(QStringLiteral("Send readings in batc&hes:"), this);
     batching_->setObjectName(QStringLiteral("PUBLISHING_BATCHING"));
     batching_->setToolTip(
         QStringLiteral("One message holds the readings of one sensor that came within the window, "
@@ -82,9 +83,11 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     batchMs_->setObjectName(QStringLiteral("PUBLISHING_BATCH_MS"));
     batchMs_->setRange(kBatchSettingLeast, kBatchSettingMost);
     batchMs_->setSuffix(QStringLiteral(" ms"));
+    batchMs_->setAccessibleName(QStringLiteral("Batch window"));
     batchReadings_ = new QSpinBox(this);
     batchReadings_->setObjectName(QStringLiteral("PUBLISHING_BATCH_READINGS"));
     batchReadings_->setRange(kBatchSettingLeast, kBatchSettingMost);
+    batchReadings_->setAccessibleName(QStringLiteral("Readings per batch, at most"));
     connect(batching_, &QCheckBox::toggled, this, [this](bool on) {
         batchMs_->setEnabled(on);
         batchReadings_->setEnabled(on);
@@ -114,9 +117,19 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("&QoS:"), qos_);
     form->addRow(QStringLiteral("Queue &limit (messages):"), queueLimit_);
     form->addRow(QStringLiteral("Queue f&older:"), queueFolder_);
-    form->addRow(batching_);
-    form->addRow(QStringLiteral("Batch wi&ndow:"), batchMs_);
-    form->addRow(QStringLiteral("Readings per batch, at &most:"), batchReadings_);
+    // One row, so that the panel stays within a small screen at large fonts.
+    auto* batch = new QHBoxLayout;
+    auto* windowLabel = new QLabel(QStringLiteral("wi&ndow:"), this);
+    windowLabel->setBuddy(batchMs_);
+    auto* mostLabel = new QLabel(QStringLiteral("at &most:"), this);
+    mostLabel->setBuddy(batchReadings_);
+    batch->addWidget(windowLabel);
+    batch->addWidget(batchMs_);
+    batch->addWidget(mostLabel);
+    batch->addWidget(batchReadings_);
+    batch->addWidget(new QLabel(QStringLiteral("readings"), this));
+    batch->addStretch(1);
+    form->addRow(batching_, batch);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("PUBLISHING_BUTTONS"));

@@ -9,6 +9,7 @@
 #include "ui/panel_registry.h"
 #include "ui/platform/ui_access.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -121,13 +122,16 @@ TEST_F(PublishingPanelTest, theSavedPasswordIsNeverShownAndBadSettingsKeepThePan
     delete status;
 }
 
-// Every field is wide enough for a broker URL and for its hint.
+// Every text field is wide enough for a broker URL and for its hint (the
+// number boxes hold numbers).
 TEST_F(PublishingPanelTest, fieldsAreWideEnoughForTheirTextAndHints)
 {
     PublishingPanel panel;
     panel.QDialog::show();
     QCoreApplication::processEvents();
     for (const QLineEdit* field : panel.findChildren<QLineEdit*>()) {
+        if (qobject_cast<const QAbstractSpinBox*>(field->parentWidget()) != nullptr)
+            continue;
         SCOPED_TRACE(field->objectName().toStdString());
         const QFontMetrics metrics = field->fontMetrics();
         const int room = field->contentsRect().width() - 8; // the frame's and text margins
