@@ -88,10 +88,9 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     batchReadings_->setObjectName(QStringLiteral("PUBLISHING_BATCH_READINGS"));
     batchReadings_->setRange(kBatchSettingLeast, kBatchSettingMost);
     batchReadings_->setAccessibleName(QStringLiteral("Readings per batch, at most"));
-    connect(batching_, &QCheckBox::toggled, this, [this](bool on) {
-        batchMs_->setEnabled(on);
-        batchReadings_->setEnabled(on);
-    });
+    // The window, the count and their labels, greyed while batching is off.
+    batchRow_ = new QWidget(this);
+    connect(batching_, &QCheckBox::toggled, batchRow_, &QWidget::setEnabled);
     status_ = new QLabel(ProgramPublisherStatusText(), this);
     status_->setObjectName(QStringLiteral("PUBLISHING_PANEL_STATUS"));
     status_->setWordWrap(true);
@@ -118,18 +117,19 @@ PublishingPanel::PublishingPanel(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Queue &limit (messages):"), queueLimit_);
     form->addRow(QStringLiteral("Queue f&older:"), queueFolder_);
     // One row, so that the panel stays within a small screen at large fonts.
-    auto* batch = new QHBoxLayout;
-    auto* windowLabel = new QLabel(QStringLiteral("wi&ndow:"), this);
+    auto* batch = new QHBoxLayout(batchRow_);
+    batch->setContentsMargins(0, 0, 0, 0);
+    auto* windowLabel = new QLabel(QStringLiteral("wi&ndow:"), batchRow_);
     windowLabel->setBuddy(batchMs_);
-    auto* mostLabel = new QLabel(QStringLiteral("at &most:"), this);
+    auto* mostLabel = new QLabel(QStringLiteral("at &most:"), batchRow_);
     mostLabel->setBuddy(batchReadings_);
     batch->addWidget(windowLabel);
     batch->addWidget(batchMs_);
     batch->addWidget(mostLabel);
     batch->addWidget(batchReadings_);
-    batch->addWidget(new QLabel(QStringLiteral("readings"), this));
+    batch->addWidget(new QLabel(QStringLiteral("readings"), batchRow_));
     batch->addStretch(1);
-    form->addRow(batching_, batch);
+    form->addRow(batching_, batchRow_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("PUBLISHING_BUTTONS"));
@@ -172,8 +172,7 @@ void PublishingPanel::show(const PublishSettings& s)
     batching_->setChecked(s.batching);
     batchMs_->setValue(s.batchMs);
     batchReadings_->setValue(s.batchReadings);
-    batchMs_->setEnabled(s.batching);
-    batchReadings_->setEnabled(s.batching);
+    batchRow_->setEnabled(s.batching);
 }
 
 PublishSettings PublishingPanel::settings() const

@@ -43,6 +43,7 @@ private:
     QSpinBox* queueLimit_;
     QLineEdit* queueFolder_;
     QCheckBox* batching_;
+    QWidget* batchRow_;
     QSpinBox* batchMs_;
     QSpinBox* batchReadings_;
     QLabel* status_;
