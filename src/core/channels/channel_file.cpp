@@ -1,5 +1,6 @@
 #include "core/channels/channel_file.h"
 
+#include "core/channels/channel_text.h"
 #include "core/ini/ini_escape.h"
 #include "core/ini/ini_store.h"
 
@@ -29,40 +30,9 @@ constexpr KeyName kKeys[] = {{Key::Name, "Name"},         {Key::Unit, "Unit"},
                              {Key::High, "High"},         {Key::Deadband, "Deadband"}};
 constexpr const char* kStaleAfterKey = "StaleAfter";
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+using channel_text::SameNoCase;
+using channel_text::StartsWithNoCase;
+using channel_text::Trimmed;
 
 // "DATA12 Gain" as channel 12 and its key; false for anything else.
 bool SplitChannelTag(std::string_view tag, int& channel, Key& key)
@@ -76,7 +46,7 @@ bool SplitChannelTag(std::string_view tag, int& channel, Key& key)
     while (digits < tag.size() && digits < 3 && tag[digits] >= '0' && tag[digits] <= '9')
         number = number * 10 + (tag[digits++] - '0');
     if (digits == 0 || number < 1 || number > kChannelCount || digits == tag.size() ||
-        !IsBlank(tag[digits]))
+        (tag[digits] != ' ' && tag[digits] != '\t'))
         return false;
     const std::string_view rest = Trimmed(tag.substr(digits));
     for (const KeyName& k : kKeys) {

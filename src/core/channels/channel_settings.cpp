@@ -1,5 +1,7 @@
 #include "core/channels/channel_settings.h"
 
+#include "core/channels/channel_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,31 +9,11 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using channel_text::Trimmed;
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    a = Trimmed(a);
-    b = Trimmed(b);
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
+    return channel_text::SameNoCase(Trimmed(a), Trimmed(b));
 }
 
 std::string Field(int number, const char* key)
