@@ -1,5 +1,7 @@
 #include "core/platform/replaced_files.h"
 
+#include "core/platform/file_descriptor_posix.h"
+
 #include <QFile>
 #include <QFileDevice>
 
@@ -16,23 +18,6 @@ std::error_code LastError()
 {
     return {errno, std::generic_category()};
 }
-
-// Closes the descriptor (and so drops its lock) on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool StartsLikeAnIniText(int fd)
 {
@@ -79,7 +64,8 @@ void MarkSaveInProgress(QFileDevice& file)
 bool RemoveAbandonedTemporaryFile(const QString& path, std::chrono::seconds minimumAge)
 {
     const QByteArray name = QFile::encodeName(path);
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(
+        ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     struct stat opened = {};

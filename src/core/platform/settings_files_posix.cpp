@@ -1,5 +1,7 @@
 #include "core/platform/settings_files.h"
 
+#include "core/platform/file_descriptor_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,22 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path)
 {
@@ -80,7 +66,7 @@ SettingsFileBytes ReadSettingsFile(const std::string& path, std::size_t maxBytes
         return Failed(SettingsFileOutcome::NotRegular);
     // Without blocking and checked again on what was opened: it may have been
     // swapped for something else in between.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return Failed(SettingsFileOutcome::Unreadable, errno);
     struct stat opened = {};
