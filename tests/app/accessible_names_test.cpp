@@ -63,19 +63,6 @@ protected:
         InstallPublishingMenuItem();
         InstallOperatorWindowItems();
     }
-
-    std::vector<int> allPanels() const
-    {
-        const PanelRegistry& r = panels();
-        std::vector<int> all = {r.mainPanel,     r.sensorConfig,  r.productParameter,
-                                r.outputFile,    r.recordMode,    r.connectionSetup,
-                                r.passwordEntry, r.changePassword};
-        for (int slot = 1; slot <= 8; ++slot) {
-            const auto i = static_cast<std::size_t>(slot);
-            all.insert(all.end(), {r.sensorDisplay[i], r.sensorSummary[i], r.sensorSlot[i]});
-        }
-        return all;
-    }
 };
 
 } // namespace
@@ -83,7 +70,7 @@ protected:
 TEST_F(AccessibleNames, beginWithTheVisibleLabelAndCarryNoRoleWord)
 {
     int named = 0;
-    for (int panel : allPanels()) {
+    for (int panel : AllPanels()) {
         for (QWidget* w : PanelWidget(panel)->findChildren<QWidget*>()) {
             if (w->objectName().endsWith(QLatin1String("_TIMER")) ||
                 w->objectName().startsWith(QLatin1String("qt_")))

@@ -88,19 +88,6 @@ protected:
         QApplication::setPalette(saved_);
     }
 
-    std::vector<int> allPanels() const
-    {
-        const PanelRegistry& r = panels();
-        std::vector<int> all = {r.mainPanel,     r.sensorConfig,  r.productParameter,
-                                r.outputFile,    r.recordMode,    r.connectionSetup,
-                                r.passwordEntry, r.changePassword};
-        for (int slot = 1; slot <= 8; ++slot) {
-            const auto i = static_cast<std::size_t>(slot);
-            all.insert(all.end(), {r.sensorDisplay[i], r.sensorSummary[i], r.sensorSlot[i]});
-        }
-        return all;
-    }
-
 private:
     QPalette saved_;
 };
@@ -110,7 +97,7 @@ private:
 TEST_F(DarkPalette, everyDisplayAndCaptionReads)
 {
     int checked = 0;
-    for (int panel : allPanels()) {
+    for (int panel : AllPanels()) {
         for (QLabel* label : PanelWidget(panel)->findChildren<QLabel*>()) {
             if (label->width() < 4 || label->height() < 4)
                 continue;
@@ -179,7 +166,7 @@ protected:
         DisplayPanel(panels().firstPage);
         SaveScreenshot(panels().mainPanel, QStringLiteral("font-%1pt-main").arg(points_));
 
-        for (int panel : allPanels()) {
+        for (int panel : AllPanels()) {
             for (QLabel* label : PanelWidget(panel)->findChildren<QLabel*>()) {
                 const bool caption = label->objectName().startsWith(QLatin1String("caption")) ||
                                      label->objectName().endsWith(QLatin1String("DECORATION"));

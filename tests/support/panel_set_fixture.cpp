@@ -53,3 +53,15 @@ void RightDoubleClick(QWidget* widget)
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
+
+std::vector<int> PanelSetFixture::AllPanels()
+{
+    const PanelRegistry& r = Panels();
+    std::vector<int> all = {r.mainPanel,  r.sensorConfig,    r.productParameter, r.outputFile,
+                            r.recordMode, r.connectionSetup, r.passwordEntry,    r.changePassword};
+    for (int slot = 1; slot <= 8; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        all.insert(all.end(), {r.sensorDisplay[i], r.sensorSummary[i], r.sensorSlot[i]});
+    }
+    return all;
+}

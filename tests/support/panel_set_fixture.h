@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 class QWidget;
 
 class PanelSetFixture : public ::testing::Test {
@@ -19,6 +21,9 @@ protected:
     void TearDown() override;
 
     static const PanelRegistry& panels() { return Panels(); }
+    // The main panel, the configuration and password panels, and each
+    // slot's display, summary and slot panel.
+    static std::vector<int> AllPanels();
 };
 
 // Chooses a menu item of the main panel's menu bar as the operator does.
