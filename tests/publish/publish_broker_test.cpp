@@ -8,6 +8,7 @@
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
+#include "support/station_record.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -78,15 +79,8 @@ class PublishBrokerTest : public ::testing::Test {
 protected:
     PublishBrokerTest()
     {
-        record_ = DefaultConfigRecord();
-        for (SensorSettings& sensor : record_.sensors)
-            sensor.enable = 0;
+        record_ = StationRecord();
         OutputFileSettings& o = record_.output;
-        o.saveData = 1;
-        o.manualName = 0;
-        o.automaticName = 1;
-        o.extension = "dat";
-        o.dataSave.fill(0);
         o.dataSave[0] = o.dataSave[2] = o.dataSave[15] = 1;
         record_.recordMode = {2, 1, 0}; // stream
     }

@@ -6,6 +6,7 @@
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
+#include "support/station_record.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -21,16 +22,8 @@ class PublishResolverTest : public ::testing::Test {
 protected:
     PublishResolverTest()
     {
-        record_ = DefaultConfigRecord();
-        for (SensorSettings& sensor : record_.sensors)
-            sensor.enable = 0;
-        OutputFileSettings& o = record_.output;
-        o.saveData = 1;
-        o.manualName = 0;
-        o.automaticName = 1;
-        o.extension = "dat";
-        o.dataSave.fill(0);
-        o.dataSave[0] = 1;
+        record_ = StationRecord();
+        record_.output.dataSave[0] = 1;
         for (int slot = 1; slot <= 2; ++slot) {
             SensorSettings& s = record_.sensors[std::size_t(slot - 1)];
             s.enable = 1;

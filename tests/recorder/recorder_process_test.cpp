@@ -6,6 +6,7 @@
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
+#include "support/station_record.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -28,16 +29,8 @@ class RecorderProcessTest : public ::testing::Test {
 protected:
     RecorderProcessTest()
     {
-        record_ = DefaultConfigRecord();
-        for (SensorSettings& sensor : record_.sensors)
-            sensor.enable = 0;
+        record_ = StationRecord(out_.path());
         OutputFileSettings& o = record_.output;
-        o.saveData = 1;
-        o.manualName = 0;
-        o.automaticName = 1;
-        o.directory = out_.path();
-        o.extension = "dat";
-        o.dataSave.fill(0);
         o.dataSave[0] = o.dataSave[2] = o.dataSave[15] = 1;
         record_.recordMode = {0, 1, 2};
     }
