@@ -8,7 +8,6 @@
 #include "core/ini/ini_store.h"
 #include "core/output/run_record.h"
 #include "core/readings/reading_sinks.h"
-#include "core/runtime/event_loop.h"
 #include "core/runtime/runtime.h"
 #include "link/link_state.h"
 #include "link/slot_transport.h"
@@ -192,12 +191,3 @@ TEST_F(HeadlessRecording, aStopTakesEveryFrameThatHadArrived)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    ChooseEventLoop();
-    QCoreApplication app(argc, argv);
-    EventLoopChosen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

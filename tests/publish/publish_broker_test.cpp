@@ -3,7 +3,6 @@
 // broker is away for 10 s, when the recorder is killed while the broker is
 // away, and when the broker refuses the password or its certificate is not
 // trusted (the queue keeps the readings until the settings are mended).
-#include "core/runtime/event_loop.h"
 #include "mqtt_test_broker.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
@@ -11,7 +10,6 @@
 #include "support/station_record.h"
 #include "support/test_files.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -662,12 +660,3 @@ TEST_F(PublishBrokerTest, badNamesGiveValidTopicsOrAClearRefusal)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    ChooseEventLoop();
-    QCoreApplication app(argc, argv);
-    EventLoopChosen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

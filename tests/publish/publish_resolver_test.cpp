@@ -2,14 +2,12 @@
 // preloaded into the real recorder): the recording itself goes on at its own
 // pace. A polling run and a stream write as many rows per second as the same
 // runs without publishing.
-#include "core/runtime/event_loop.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
 #include "support/station_record.h"
 #include "support/test_files.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -96,12 +94,3 @@ TEST_F(PublishResolverTest, aResolverThatNeverAnswersDoesNotSlowTheRecording)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    ChooseEventLoop();
-    QCoreApplication app(argc, argv);
-    EventLoopChosen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

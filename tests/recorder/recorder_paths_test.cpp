@@ -4,13 +4,11 @@
 // folder (or the credentials directory systemd gives), keeps its publishing
 // queue under the state directory and its event file, named bare, in the logs
 // directory; nothing lands beside the executable.
-#include "core/runtime/event_loop.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
 #include "support/test_files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
@@ -117,12 +115,3 @@ TEST(RecorderPathsTest, anInstalledRecorderKeepsNothingBesideItsExecutable)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    ChooseEventLoop();
-    QCoreApplication app(argc, argv);
-    EventLoopChosen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

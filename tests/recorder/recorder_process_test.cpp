@@ -2,14 +2,12 @@
 // pseudo-terminals, run without any display: counted runs, a stream ended by
 // SIGTERM, a restart that continues its files, refusals with their messages
 // and exit codes, and a sensor that is tried again until it answers.
-#include "core/runtime/event_loop.h"
 #include "recorder/exit_codes.h"
 #include "recorder/recorder_process.h"
 #include "support/sensor_sim.h"
 #include "support/station_record.h"
 #include "support/test_files.h"
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QThread>
 
@@ -555,12 +553,3 @@ TEST_F(RecorderProcessTest, channelLimitsRaiseAndClearAlarmsInTheEventLog)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    ChooseEventLoop();
-    QCoreApplication app(argc, argv);
-    EventLoopChosen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
