@@ -27,6 +27,29 @@ int Colours(const QImage& image)
     return static_cast<int>(colours.size());
 }
 
+// Runs the shell `script` with `arguments` ($0, $1, ...) on a display of its
+// own, the program on the xcb platform: the script's exit code, or -1 when it
+// did not end normally within 90 s (the program not ending after Ctrl+Q).
+int RunUnderXvfb(const QString& script, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                              QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
+                              QStringLiteral("-c"), script} +
+                      arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(90000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 TEST(TrendsProcess, statusLineAndTrendsWindowDuringADemoRun)
 {
     for (const char* tool : {"xvfb-run", "xdotool", "import"})
@@ -56,20 +79,9 @@ TEST(TrendsProcess, statusLineAndTrendsWindowDuringADemoRun)
         "for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
         "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 96; fi\n"
         "wait $pid\n");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("xvfb-run"),
-                  {QStringLiteral("-a"), QStringLiteral("-s"),
-                   QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
-                   QStringLiteral("-c"), script, QStringLiteral("quarvel-trends"),
-                   bin.absolutePath(), mainShot, trendShot});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the program did not end after Ctrl+Q";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(RunUnderXvfb(script, {QStringLiteral("quarvel-trends"), bin.absolutePath(), mainShot,
+                                    trendShot}),
+              0);
 
     const QImage main(mainShot);
     ASSERT_FALSE(main.isNull()) << mainShot.toStdString();
@@ -121,20 +133,9 @@ TEST(TrendsProcess, viewOpensTheRecordingViewerAndNamesADamagedLine)
         "for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
         "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 96; fi\n"
         "wait $pid\n");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("xvfb-run"),
-                  {QStringLiteral("-a"), QStringLiteral("-s"),
-                   QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
-                   QStringLiteral("-c"), script, QStringLiteral("quarvel-view"), bin.absolutePath(),
-                   file, shot});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the program did not end after Ctrl+Q";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << "92: no viewer window, 93: no message about the line";
+    EXPECT_EQ(
+        RunUnderXvfb(script, {QStringLiteral("quarvel-view"), bin.absolutePath(), file, shot}), 0)
+        << "92: no viewer window, 93: no message about the line";
     EXPECT_FALSE(QImage(shot).isNull());
 }
 
