@@ -177,15 +177,26 @@ echo "-- start the installed program under Xvfb"
 # A home of its own: the settings directory the program creates is checked
 # and the operator's own is not touched.
 wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/org.quarvel.Quarvel.desktop)
+# A waiting xdotool search ends with an X error when a window it looks at
+# goes away meanwhile: find_window searches again until its time is up.
 script='
+find_window() {
+  end=$(( $(date +%s) + $2 ))
+  while left=$(( end - $(date +%s) )); [ "$left" -gt 0 ]; do
+    w=$(timeout "$left" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 /usr/bin/quarvel & pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quarvel V5.0$" | head -n 1)
+wid=$(find_window "^Quarvel V5.0$" 30)
 [ -n "$wid" ] || { kill $pid; exit 92; }
 xprop -id "$wid" WM_CLASS | grep -q "\"'"$wm_class"'\"$" || { xprop -id "$wid" WM_CLASS; kill $pid; exit 95; }
 xdotool windowfocus --sync "$wid"
 # The trends window: its plot is a module the installed program must find.
 xdotool key --clearmodifiers ctrl+t
-tid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Trends$" | head -n 1)
+tid=$(find_window "^Trends$" 30)
 [ -n "$tid" ] || { kill $pid; exit 93; }
 xdotool windowfocus --sync "$tid"
 xdotool key --clearmodifiers ctrl+w

@@ -1,5 +1,6 @@
 // The real program as a process: exit codes when the panel resource files are
 // missing or broken, and a real window under Xvfb, closed with Ctrl+Q.
+#include "support/find_window_script.h"
 #include "ui/status_line.h"
 
 #include <QDir>
@@ -127,21 +128,22 @@ TEST(Process, realWindowShowsAndClosesWithCtrlQ)
     const QString screenshot =
         QDir(QStringLiteral(QUARVEL_BIN_DIR)).absoluteFilePath("../quarvel-window.png");
     QFile::remove(screenshot);
-    // One waiting search instead of a polling loop: a flood of short X
+    // A waiting search instead of a polling loop: a flood of short X
     // connections can make the X server refuse the program's own connection.
-    const QString script = QStringLiteral(
-        "cd \"$1\" || exit 91\n"
-        "./quarvel & pid=$!\n"
-        "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quarvel "
-        "V5.0$' | head -n 1)\n"
-        "[ -n \"$wid\" ] || { kill $pid; exit 92; }\n"
-        "sleep 1\n"
-        "import -window \"$wid\" \"$2\" || { kill $pid; exit 93; }\n"
-        "xdotool windowfocus --sync \"$wid\"\n"
-        "xdotool key --clearmodifiers ctrl+q\n"
-        "for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-        "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 94; fi\n"
-        "wait $pid\n");
+    const QString script =
+        FindWindowShellFunction() +
+        QStringLiteral(
+            "cd \"$1\" || exit 91\n"
+            "./quarvel & pid=$!\n"
+            "wid=$(find_window '^Quarvel V5.0$' 30)\n"
+            "[ -n \"$wid\" ] || { kill $pid; exit 92; }\n"
+            "sleep 1\n"
+            "import -window \"$wid\" \"$2\" || { kill $pid; exit 93; }\n"
+            "xdotool windowfocus --sync \"$wid\"\n"
+            "xdotool key --clearmodifiers ctrl+q\n"
+            "for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+            "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 94; fi\n"
+            "wait $pid\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

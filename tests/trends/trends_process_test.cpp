@@ -3,6 +3,7 @@
 // the trends window opened with Ctrl+T are photographed into
 // build/screenshots/, then the program is closed with Ctrl+Q. And --view on
 // a damaged output file: the viewer opens on it and says which line.
+#include "support/find_window_script.h"
 #include "ui/status_line.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ int RunUnderXvfb(const QString& script, const QStringList& arguments)
     process.start(QStringLiteral("xvfb-run"),
                   QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                               QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"),
-                              QStringLiteral("-c"), script} +
+                              QStringLiteral("-c"), FindWindowShellFunction() + script} +
                       arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(90000)) {
         process.kill();
@@ -64,13 +65,13 @@ TEST(TrendsProcess, statusLineAndTrendsWindowDuringADemoRun)
     QFile::remove(trendShot);
     const QString script = QStringLiteral(
         "\"$1/quarvel\" --demo & pid=$!\n"
-        "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quarvel V5.0' | head -n 1)\n"
+        "wid=$(find_window '^Quarvel V5.0' 30)\n"
         "[ -n \"$wid\" ] || { kill $pid; exit 92; }\n"
         "sleep 4\n"
         "import -window \"$wid\" \"$2\" || { kill $pid; exit 93; }\n"
         "xdotool windowfocus --sync \"$wid\"\n"
         "xdotool key --clearmodifiers ctrl+t\n"
-        "tid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Trends$' | head -n 1)\n"
+        "tid=$(find_window '^Trends$' 20)\n"
         "[ -n \"$tid\" ] || { kill $pid; exit 94; }\n"
         "sleep 3\n"
         "import -window \"$tid\" \"$3\" || { kill $pid; exit 95; }\n"
@@ -119,11 +120,9 @@ TEST(TrendsProcess, viewOpensTheRecordingViewerAndNamesADamagedLine)
     QFile::remove(shot);
     const QString script = QStringLiteral(
         "\"$1/quarvel\" --demo --view \"$2\" & pid=$!\n"
-        "vid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Recording: run_Pump.dat$' "
-        "| head -n 1)\n"
+        "vid=$(find_window '^Recording: run_Pump.dat$' 30)\n"
         "[ -n \"$vid\" ] || { kill $pid; exit 92; }\n"
-        "bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open recording$' | head -n "
-        "1)\n"
+        "bid=$(find_window '^Open recording$' 20)\n"
         "[ -n \"$bid\" ] || { kill $pid; exit 93; }\n"
         "sleep 1\n"
         "import -window root \"$3\" || { kill $pid; exit 94; }\n"
